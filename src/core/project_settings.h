@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dendrix {
+
+/// A colour as a 32-bit value: red in the lowest byte, then green, then blue, top byte zero.
+using TColor = std::uint32_t;
+
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clRed = 0x0000FF;
+
+/// Global options of the main window that a project carries.
+struct GlobalOptions {
+    std::string TargetFrame = "main_frame";
+    bool UseTextLinks = true;
+    bool AutoClose = false;
+};
+
+/// Style settings of the colors dialog; a decoration of -1 means no selection ("none").
+struct StyleSettings {
+    TColor BackColor = clWhite;
+    TColor TextColor = clBlack;
+    TColor LinkColor = clBlue;
+    TColor VisitedLinkColor = clBlue;
+    TColor ActivatedLinkColor = clRed;
+    std::int32_t LinkStyle = 0;
+    std::int32_t VisitedLinkStyle = 0;
+    std::int32_t ActivatedLinkStyle = 0;
+};
+
+/// Everything a project carries besides the tree, with the start-up defaults.
+struct ProjectSettings {
+    GlobalOptions options;
+    StyleSettings style;
+};
+
+}  // namespace dendrix
