@@ -1,0 +1,174 @@
+#include "file_io.h"
+
+#include "errors.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dendrix {
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    /// Closes now and reports whether the close succeeded (it can report a late write error).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string DirName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// Follows a chain of symbolic links to the path that is really to be replaced, so that
+/// saving through a link rewrites the file it points to and keeps the link.
+bool ResolveLinks(std::string& path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+        target.resize(static_cast<std::size_t>(n));
+        path = target.front() == '/' ? target : DirName(path) + "/" + target;
+    }
+    return false;  // a loop of links
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool HasNoWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+/// Creates a new, uniquely named file beside the target. Created with mode 0666 so that the
+/// kernel applies the umask, as it would for a plain new file.
+int CreateTemporary(const std::string& dir, const std::string& base, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    std::mt19937_64 random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                           (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1));
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = dir + "/." + base + ".";
+        for (int i = 0; i < 8; ++i) name += digits[random() % (sizeof digits - 1)];
+        name += ".tmp";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path)
+{
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
+        throw Error("Cannot open file " + path);
+    std::string bytes;
+    // The size is only a hint: the file may change while it is read, or be a pipe.
+    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error("Cannot open file " + path);
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    const Error failure("Cannot create file " + path);
+    std::string target = path;
+    if (target.empty() || !ResolveLinks(target)) throw failure;
+
+    const std::string dir = DirName(target);
+    struct stat dirStat;
+    // A folder or a file without any write permission counts as read-only even for the
+    // superuser, as the read-only attribute did where the program comes from.
+    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode))
+        throw failure;
+
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        throw failure;
+
+    std::string temp;
+    Fd fd(CreateTemporary(dir, BaseName(target), temp));
+    if (fd.get() < 0) throw failure;
+
+    bool ok = true;
+    if (exists) {
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
+        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+            if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+            }
+        }
+    }
+    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        throw failure;
+    }
+    // Make the rename itself durable; the new file is complete either way, so a failure here
+    // is not reported.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+}  // namespace dendrix
