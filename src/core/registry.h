@@ -1,5 +1,7 @@
 #pragma once
 
+#include "errors.h"
+
 #include <string>
 
 namespace dendrix {
@@ -7,8 +9,41 @@ namespace dendrix {
 /// The two hives the association needs.
 enum class Hive { ClassesRoot, CurrentUser };
 
+/// The types a stored value can have. Only the two string types read as text.
+enum class ValueType { String, ExpandString, MultiString, Dword, Qword, Binary, None };
+
+/// A typed value: `data` is the text of a string value, the raw bytes of any other type.
+struct RegistryValue {
+    ValueType type = ValueType::String;
+    std::string data;
+
+    bool operator==(const RegistryValue& other) const { return type == other.type && data == other.data; }
+};
+
+/// The error of a value that is of neither string type.
+inline Error InvalidDataType(const std::string& name)
+{
+    return Error("Invalid data type for '" + name + "'");
+}
+
+/// The error of a value that could not be written, or whose key could not be opened or created.
+inline Error FailedToSetData(const std::string& name)
+{
+    return Error("Failed to set data for '" + name + "'");
+}
+
+/// The text of a value as readString returns it; throws InvalidDataType(name) for non-string types.
+inline const std::string& TextOf(const RegistryValue& value, const std::string& name)
+{
+    if (value.type != ValueType::String && value.type != ValueType::ExpandString) throw InvalidDataType(name);
+    return value.data;
+}
+
 /// A small registry: keys below a hive, typed values. Key paths use backslashes
 /// ("DNXPFile\shell\open\command") and are opaque strings to the store.
+///
+/// Reads open the key only if it exists; a key that is missing or cannot be opened reads
+/// as empty. Writes open the key creating every missing level.
 class Registry {
 public:
     virtual ~Registry() = default;

@@ -1,0 +1,103 @@
+#include "file_association.h"
+
+#include "association.h"
+#include "desktop_integration.h"
+#include "registry_store.h"
+
+#include <QString>
+
+#include <climits>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace dendrix::platform {
+
+namespace {
+
+// A desktop entry is UTF-8; a path that is not cannot be written into one.
+class UnrepresentablePath : public DesktopRegistration {
+public:
+    explicit UnrepresentablePath(std::string path) : path_(std::move(path)) {}
+    void registerFileType() override
+    {
+        throw Error("Cannot register " + path_ + " with the desktop: its path is not valid UTF-8");
+    }
+    bool isDefaultHandler() override { return false; }
+
+private:
+    std::string path_;
+};
+
+std::unique_ptr<DesktopRegistration> DesktopFor(const std::string& executablePath)
+{
+    const QByteArray bytes = QByteArray::fromStdString(executablePath);
+    const QString decoded = QString::fromUtf8(bytes);
+    if (decoded.toUtf8() != bytes) return std::make_unique<UnrepresentablePath>(executablePath);
+    return std::make_unique<DesktopIntegration>(decoded);
+}
+
+}  // namespace
+
+FileAssociation::FileAssociation(Registry& registry, std::string executablePath, DesktopRegistration* desktop)
+    : registry_(registry), executablePath_(std::move(executablePath)), desktop_(desktop)
+{
+}
+
+FileAssociation::FileAssociation(std::unique_ptr<Registry> registry, std::string executablePath,
+                                 std::unique_ptr<DesktopRegistration> desktop)
+    : ownedRegistry_(std::move(registry)),
+      ownedDesktop_(std::move(desktop)),
+      registry_(*ownedRegistry_),
+      executablePath_(std::move(executablePath)),
+      desktop_(ownedDesktop_.get())
+{
+}
+
+FileAssociation::~FileAssociation() = default;
+
+std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser()
+{
+    return ForCurrentUser(RunningExecutablePath());
+}
+
+std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser(const std::string& executablePath)
+{
+    return std::unique_ptr<FileAssociation>(new FileAssociation(
+        std::make_unique<RegistryStore>(RegistryStore::DefaultPath()), executablePath, DesktopFor(executablePath)));
+}
+
+bool FileAssociation::needsAssociation()
+{
+    if (NeedsAssociation(registry_, executablePath_)) return true;
+    return desktop_ != nullptr && !desktop_->isDefaultHandler();
+}
+
+bool FileAssociation::neverAsk(const std::string& version)
+{
+    return NeverAskSet(registry_, version);
+}
+
+void FileAssociation::registerFileType()
+{
+    RegisterFileType(registry_, executablePath_);
+    if (desktop_ != nullptr) desktop_->registerFileType();
+}
+
+void FileAssociation::writeNeverAsk(const std::string& version)
+{
+    WriteNeverAsk(registry_, version);
+}
+
+std::string RunningExecutablePath()
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return {};
+        if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace dendrix::platform
