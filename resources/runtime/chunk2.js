@@ -1,0 +1,46 @@
+
+  this.initialize = initializeItem;
+  this.createIndex = createEntryIndex;
+  this.hide = hideItem;
+  this.display = display;
+  this.renderOb = drawItem;
+  this.takeHandles = takeItemHandles;
+}
+
+function hideItem()
+{
+  if (browserVersion == 1) {
+    if (!this.navObj) this.takeHandles();
+    if (this.navObj.style.display == "none") return;
+    this.navObj.style.display = "none";
+  } else {
+    if (!this.navObj || this.navObj.visibility == "hiden") return;
+    this.navObj.visibility = "hiden";
+  }
+}
+
+function initializeItem(level, lastNode, leftSide)
+{
+  this.createIndex();
+  if (level == 0)
+    this.renderOb("", level);
+  else
+    this.renderOb(leftSide + (lastNode ? "<img src=ftv2lastnode.gif width=16 height=22>" : "<img src=ftv2node.gif width=16 height=22>"), level);
+}
+
+function takeItemHandles()
+{
+  this.navObj = document.getElementById("item" + this.id);
+  this.iconImg = document.getElementById("itemIcon" + this.id);
+}
+
+function drawItem(leftSide, level)
+{
+  if (browserVersion == 2)
+    doc.write("<layer id=\"item" + this.id + "\" top=" + doc.yPos + " visibility=hiden>");
+  doc.write("<table");
+  if (browserVersion == 1)
+    doc.write(" id=item" + this.id + " style=\"position:block;display:" + (level < 2 ? "block" : "none") + "\"");
+  doc.write(" border=0 cellspacing=0 cellpadding=0><tr><td>" + leftSide);
+  if (this.link) doc.write("<a href=" + this.link + ">");
+  doc.write("<img id=itemIcon" + this.id + " ");
