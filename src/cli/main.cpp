@@ -1,3 +1,112 @@
-#include <cstdio>
+// dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
+#include "errors.h"
+#include "project_file.h"
 
-int main() { std::puts("dendrix-cli"); return 0; }
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// The editor's own texts for the foreseen outcomes (a language file may replace them there).
+constexpr const char* kNotAProject = "This isn't Dendrix Project File";
+constexpr const char* kNewerVersion = "Please donwload the latest version of Dendrix to open this file.";
+constexpr const char* kNoItemsToSave = "No items to save!";
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+/// Reads a project; on a refusal reports it and returns false.
+bool Load(const std::string& path, dendrix::Project& project)
+{
+    switch (dendrix::LoadProjectFile(path, project)) {
+    case dendrix::ReadStatus::Ok: return true;
+    case dendrix::ReadStatus::NotAProject: Fail(kNotAProject); return false;
+    case dendrix::ReadStatus::NewerVersion: Fail(kNewerVersion); return false;
+    }
+    return false;
+}
+
+int Check(const Args& args)
+{
+    dendrix::Project project;
+    if (!Load(args[0], project)) return 1;
+    std::printf("%zu\n", project.tree.count());
+    return 0;
+}
+
+int Resave(const Args& args)
+{
+    dendrix::Project project;
+    if (!Load(args[0], project)) return 1;
+    if (project.tree.empty()) return Fail(kNoItemsToSave);
+    dendrix::SaveProjectFile(args[1], project.tree, project.settings);
+    return 0;
+}
+
+struct Command {
+    const char* name;
+    const char* synopsis;     // arguments as shown in the usage
+    std::size_t minArgs;
+    std::size_t maxArgs;
+    int (*run)(const Args& args);
+    const char* description;
+};
+
+// Add new subcommands here; usage, argument checks and error reporting come with the entry.
+const Command kCommands[] = {
+    {"check", "FILE", 1, 1, Check,
+     "Reads the project FILE and prints its number of items. A file that is not a project,\n"
+     "is of a newer version or cannot be read is reported on stderr (exit status 1)."},
+    {"resave", "IN OUT", 2, 2, Resave,
+     "Reads the project IN and writes it to OUT. Nothing is written when IN cannot be read,\n"
+     "its tree is empty or OUT cannot be replaced (exit status 1)."},
+};
+
+void Usage(std::FILE* out)
+{
+    std::fprintf(out, "Usage: dendrix-cli COMMAND ARGS...\n\nHeadless tool for Dendrix project files (.dnx).\n\n");
+    for (const Command& c : kCommands) {
+        std::string text = c.description;
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            text.insert(at + 1, "      ");
+        std::fprintf(out, "  dendrix-cli %s %s\n      %s\n\n", c.name, c.synopsis, text.c_str());
+    }
+    std::fprintf(out, "  dendrix-cli --help\n      Shows this text.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        Usage(stdout);
+        return 0;
+    }
+    if (argc >= 2) {
+        const Args args(argv + 2, argv + argc);
+        for (const Command& c : kCommands) {
+            if (std::strcmp(argv[1], c.name) != 0) continue;
+            if (args.size() < c.minArgs || args.size() > c.maxArgs) {
+                std::fprintf(stderr, "Usage: dendrix-cli %s %s\n", c.name, c.synopsis);
+                return 2;
+            }
+            try {
+                return c.run(args);
+            } catch (const dendrix::Error& e) {
+                return Fail(dendrix::ErrorBoxText(e.what()));
+            } catch (const std::exception& e) {
+                return Fail(dendrix::ErrorBoxText(e.what()));
+            }
+        }
+        std::fprintf(stderr, "dendrix-cli: unknown command '%s'\n\n", argv[1]);
+    }
+    Usage(stderr);
+    return 2;
+}

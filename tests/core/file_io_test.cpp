@@ -83,6 +83,8 @@ struct WriteFailure {
     std::function<std::string(TempDir&)> prepare;  // returns the target path
 };
 
+void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+
 class WriteFileAtomicFailure : public ::testing::TestWithParam<WriteFailure> {};
 
 TEST_P(WriteFileAtomicFailure, ReportsTargetAndLeavesEverythingAsItWas)

@@ -11,6 +11,8 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class ReadLinesTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReadLinesTest, SplitsAsSpecified)

@@ -1,0 +1,289 @@
+#include "project_file.h"
+
+#include "errors.h"
+#include "file_io.h"
+#include "integer.h"
+#include "line_reader.h"
+#include "styles.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace dendrix {
+
+namespace {
+
+constexpr std::string_view kUseTextLinks = "Use_TextLinks";
+constexpr std::string_view kNoTextLinks = "NO_TextLinks";
+constexpr std::string_view kAutoCloseYes = "AUTO_CLOSE_YES";
+constexpr std::string_view kAutoCloseNo = "AUTO_CLOSE_NO";
+constexpr std::string_view kCrLf = "\r\n";
+
+// ---------------------------------------------------------------------------------------
+// Reading
+
+/// Lines of the file; a position past the last line reads as an empty line.
+class Lines {
+public:
+    explicit Lines(std::string_view text) : scanner_(text) {}
+    std::string_view next()
+    {
+        std::string_view line;
+        return scanner_.next(line) ? line : std::string_view();
+    }
+    bool atEnd() const { return scanner_.atEnd(); }
+
+private:
+    LineScanner scanner_;
+};
+
+/// Builds the tree from the lines up to the kind marker, placing each line against the node
+/// made for the line before it. The marker is looked for first: a file without one is
+/// incomplete whatever its tree lines say.
+void ReadTree(Lines& lines, NodeTree& tree)
+{
+    std::vector<TreeNode*> path;  // the node made for the previous line and its ancestors
+    std::optional<Error> levelError;
+    for (;;) {
+        if (lines.atEnd())
+            throw Error("Incomplete project file: the line \"" + std::string(kKindMarker) +
+                        "\" that ends the tree is missing");
+        const std::string_view line = lines.next();
+        if (line == kKindMarker) break;
+        if (levelError) continue;
+
+        std::size_t level = 0;
+        while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
+        const std::string_view caption = line.substr(level);
+        if (line.empty() || path.empty()) {
+            level = 0;
+        } else if (level > path.size()) {
+            levelError.emplace("Invalid level (" + std::to_string(level) + ") for item \"" + std::string(caption) + "\"");
+            continue;
+        }
+        TreeNode* parent = level == 0 ? nullptr : path[level - 1];
+        path.resize(level);
+        path.push_back(tree.addChild(parent, std::string(caption)));
+    }
+    if (levelError) throw *levelError;
+}
+
+/// Fills one text field of every node from the lines up to `endMarker`.
+void ReadTextSection(Lines& lines, const NodeTree& tree, std::string_view endMarker, std::string TMyRec::*field)
+{
+    const std::size_t count = tree.count();
+    for (std::size_t n = 0;; ++n) {
+        const std::string_view line = lines.next();
+        if (line == endMarker) return;
+        if (n >= count) throw Error("Invalid index");
+        (tree.nodeAt(n)->record().*field).assign(line);
+    }
+}
+
+std::int32_t ReadDecoration(std::string_view line)
+{
+    const std::int32_t index = ParseInteger(line);
+    return index >= 0 && index <= 3 ? index : -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing
+
+/// Calls f(node, depth) in pre-order. An explicit stack keeps a deep chain off the call stack.
+template <class F>
+void WalkWithDepth(const NodeTree& tree, F&& f)
+{
+    std::vector<std::pair<const std::vector<TreeNode*>*, std::size_t>> stack{{&tree.topLevel(), 0}};
+    while (!stack.empty()) {
+        auto& [siblings, pos] = stack.back();
+        if (pos == siblings->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TreeNode* node = (*siblings)[pos++];
+        f(node, stack.size() - 1);
+        if (node->childCount() > 0) stack.emplace_back(&node->children(), 0);
+    }
+}
+
+/// A caption as it can be quoted in a message: line breaks and NULs made visible, kept short.
+std::string Quote(std::string_view text)
+{
+    constexpr std::size_t kMax = 60;
+    std::string shown;
+    for (char c : text.substr(0, kMax)) shown += (c == '\r' || c == '\n' || c == '\0') ? '?' : c;
+    if (text.size() > kMax) shown += "...";
+    return "\"" + shown + "\"";
+}
+
+bool HasLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+[[noreturn]] void Refuse(std::size_t n, const TreeNode& node, const std::string& problem)
+{
+    throw Error("Cannot save item " + std::to_string(n) + " " + Quote(node.caption()) + ": " + problem);
+}
+
+void CheckField(std::size_t n, const TreeNode& node, const char* name, std::string_view value,
+                std::string_view endMarker)
+{
+    if (HasLineBreakOrNul(value))
+        Refuse(n, node, std::string("its ") + name + " contains a line break or NUL character");
+    if (value == endMarker)
+        Refuse(n, node, std::string("its ") + name + " equals the line \"" + std::string(endMarker) +
+                            "\" that ends its section");
+}
+
+/// Refuses, before anything is written, a project whose texts would read back differently,
+/// and returns the exact size of its file text.
+std::size_t CheckAndMeasure(const NodeTree& tree, const ProjectSettings& settings)
+{
+    const GlobalOptions& options = settings.options;
+    if (HasLineBreakOrNul(options.TargetFrame))
+        throw Error("Cannot save the target frame name: it contains a line break or NUL character");
+
+    std::size_t size = 0;
+    std::size_t n = 0;
+    WalkWithDepth(tree, [&](const TreeNode* node, std::size_t depth) {
+        const std::string& caption = node->caption();
+        if (HasLineBreakOrNul(caption)) Refuse(n, *node, "its caption contains a line break or NUL character");
+        if (!caption.empty() && (caption.front() == ' ' || caption.front() == '\t'))
+            Refuse(n, *node, "its caption begins with a blank or TAB, which would be read as indentation");
+        if (!node->parent() && caption == kKindMarker)
+            Refuse(n, *node, "its caption equals the line \"" + std::string(kKindMarker) + "\" that ends the tree");
+        const TMyRec& rec = node->record();
+        CheckField(n, *node, "Link", rec.Link, kTargetMarker);
+        CheckField(n, *node, "Target", rec.Target, kStateMarker);
+        CheckField(n, *node, "OpenState", rec.OpenState, kOptionMarker);
+        CheckField(n, *node, "ImageName", rec.ImageName, kEndMarker);
+        size += depth + caption.size() + 1 + rec.Link.size() + rec.Target.size() + rec.OpenState.size() + rec.ImageName.size() +
+                6 * kCrLf.size();
+        ++n;
+    });
+    size += kProjectHeader.size() + kProjectVersion.size() + kKindMarker.size() + kLinkMarker.size() +
+            kTargetMarker.size() + kStateMarker.size() + kOptionMarker.size() + options.TargetFrame.size() +
+            kUseTextLinks.size() + 5 * 7 + 3 * 2 + kAutoCloseYes.size() + kImageMarker.size() + kEndMarker.size() +
+            20 * kCrLf.size();
+    return size;
+}
+
+void Line(std::string& out, std::string_view text)
+{
+    out.append(text);
+    out.append(kCrLf);
+}
+
+/// The tree section: each node as TABs for its depth, then its caption, in pre-order.
+void WriteTree(std::string& out, const NodeTree& tree)
+{
+    WalkWithDepth(tree, [&](const TreeNode* node, std::size_t depth) {
+        out.append(depth, '\t');
+        Line(out, node->caption());
+    });
+}
+
+void WriteTextSection(std::string& out, const NodeTree& tree, std::string_view marker, std::string TMyRec::*field)
+{
+    Line(out, marker);
+    tree.forEach([&](const TreeNode* node) { Line(out, node->record().*field); });
+}
+
+std::string Decoration(std::int32_t index) { return std::to_string(index >= 0 && index <= 3 ? index : -1); }
+
+}  // namespace
+
+ReadStatus ReadProjectText(std::string_view bytes, Project& out)
+{
+    Lines lines(bytes);
+    if (lines.next() != kProjectHeader) return ReadStatus::NotAProject;
+    const std::int32_t version = ParseInteger(lines.next());
+    if (version >= 2100) return ReadStatus::NewerVersion;
+
+    Project project;
+    NodeTree& tree = project.tree;
+    ReadTree(lines, tree);
+
+    const std::size_t count = tree.count();
+    for (std::size_t n = 0;; ++n) {
+        const std::string_view line = lines.next();
+        if (line == kLinkMarker) break;
+        // A kind is kept whole: only 2 means a document, and any other value a folder.
+        const std::int32_t kind = ParseInteger(line);
+        if (n >= count) throw Error("Invalid index");
+        tree.nodeAt(n)->setImageIndex(kind);
+    }
+    ReadTextSection(lines, tree, kTargetMarker, &TMyRec::Link);
+    ReadTextSection(lines, tree, kStateMarker, &TMyRec::Target);
+    ReadTextSection(lines, tree, kOptionMarker, &TMyRec::OpenState);
+
+    GlobalOptions& options = project.settings.options;
+    StyleSettings& style = project.settings.style;
+    options.TargetFrame.assign(lines.next());
+    options.UseTextLinks = lines.next() == kUseTextLinks;
+    for (TColor* color : {&style.BackColor, &style.TextColor, &style.LinkColor, &style.VisitedLinkColor,
+                          &style.ActivatedLinkColor})
+        *color = HtmlToColor(lines.next());
+    style.LinkStyle = ReadDecoration(lines.next());
+    style.VisitedLinkStyle = ReadDecoration(lines.next());
+    style.ActivatedLinkStyle = ReadDecoration(lines.next());
+    // Files older than 2000 have no auto-close line.
+    options.AutoClose = version >= 2000 && lines.next() == kAutoCloseYes;
+    lines.next();  // the image marker, not examined
+
+    for (std::size_t n = 0; !lines.atEnd(); ++n) {
+        const std::string_view line = lines.next();
+        if (line == kEndMarker) break;
+        if (n >= count) throw Error("Invalid index");
+        tree.nodeAt(n)->record().ImageName.assign(line);
+    }
+
+    out = std::move(project);
+    return ReadStatus::Ok;
+}
+
+std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
+{
+    std::string out;
+    out.reserve(CheckAndMeasure(tree, settings));
+
+    Line(out, kProjectHeader);
+    Line(out, kProjectVersion);
+    WriteTree(out, tree);
+    Line(out, kKindMarker);
+    tree.forEach([&](const TreeNode* node) { Line(out, node->isDocument() ? "2" : "0"); });
+    Line(out, kLinkMarker);
+    tree.forEach([&](const TreeNode* node) { Line(out, node->record().Link); });
+    WriteTextSection(out, tree, kTargetMarker, &TMyRec::Target);
+    WriteTextSection(out, tree, kStateMarker, &TMyRec::OpenState);
+
+    const GlobalOptions& options = settings.options;
+    const StyleSettings& style = settings.style;
+    Line(out, kOptionMarker);
+    Line(out, options.TargetFrame);
+    Line(out, options.UseTextLinks ? kUseTextLinks : kNoTextLinks);
+    for (TColor color : {style.BackColor, style.TextColor, style.LinkColor, style.VisitedLinkColor,
+                         style.ActivatedLinkColor})
+        Line(out, ColorToHtml(color));
+    Line(out, Decoration(style.LinkStyle));
+    Line(out, Decoration(style.VisitedLinkStyle));
+    Line(out, Decoration(style.ActivatedLinkStyle));
+    Line(out, options.AutoClose ? kAutoCloseYes : kAutoCloseNo);
+    WriteTextSection(out, tree, kImageMarker, &TMyRec::ImageName);
+    Line(out, kEndMarker);
+    return out;
+}
+
+ReadStatus LoadProjectFile(const std::string& path, Project& out)
+{
+    return ReadProjectText(ReadFileBytes(path), out);
+}
+
+void SaveProjectFile(const std::string& path, const NodeTree& tree, const ProjectSettings& settings)
+{
+    WriteFileAtomic(path, WriteProjectText(tree, settings));
+}
+
+}  // namespace dendrix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "node_tree.h"
+#include "project_settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace dendrix {
+
+/// Fixed lines of the ".dnx" project file.
+inline constexpr std::string_view kProjectHeader = "Dendrix Project File";
+inline constexpr std::string_view kProjectVersion = "2000";
+inline constexpr std::string_view kKindMarker = "/---- * DNXP IMGs * ----/";
+inline constexpr std::string_view kLinkMarker = "/---- * DNXP URLs * ----/";
+inline constexpr std::string_view kTargetMarker = "/---- * DNXP Trgts * ----/";
+inline constexpr std::string_view kStateMarker = "/---- * DNXP OpenFolders * ----/";
+inline constexpr std::string_view kOptionMarker = "/---- * DNXP Opt * ----/";
+inline constexpr std::string_view kImageMarker = "/---- * DNXP Cust IMG * ----/";
+inline constexpr std::string_view kEndMarker = "/---- *END IMG* ----/";
+
+/// A whole project as the file carries it.
+struct Project {
+    NodeTree tree;
+    ProjectSettings settings;
+};
+
+/// The two foreseen refusals are outcomes, not errors: the caller shows its own (possibly
+/// translated) message for them.
+enum class ReadStatus {
+    Ok,
+    NotAProject,   ///< the first line is not the header
+    NewerVersion,  ///< version 2100 or above
+};
+
+/// Reads a project from the bytes of a file. All or nothing: `out` is replaced only when the
+/// whole text has been read (Ok); after a refusal or an Error it is exactly as it was.
+/// Errors carry the platform's texts ("'%s' is not a valid integer value", "Invalid level (%d)
+/// for item "%s"", "Invalid index", colour conversion errors), or say that the tree section
+/// has no end marker.
+ReadStatus ReadProjectText(std::string_view bytes, Project& out);
+
+/// The text of a project file for this tree and these settings, CR LF after every line.
+/// Throws Error naming the item and field, before producing anything, when a text cannot be
+/// read back as written: CR, LF or NUL in any text (frame name included), a caption beginning
+/// with a blank or TAB, a top-level caption equal to the tree's end marker, or a link,
+/// target, state or image text equal to the marker that ends its own section.
+std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings);
+
+/// ReadFileBytes + ReadProjectText ("Cannot open file %s" when the file cannot be read).
+ReadStatus LoadProjectFile(const std::string& path, Project& out);
+
+/// WriteProjectText + WriteFileAtomic: a failed save leaves the previous file as it was
+/// ("Cannot create file %s" with `path`).
+void SaveProjectFile(const std::string& path, const NodeTree& tree, const ProjectSettings& settings);
+
+}  // namespace dendrix

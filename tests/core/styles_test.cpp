@@ -1,0 +1,143 @@
+#include "errors.h"
+#include "integer.h"
+#include "styles.h"
+
+#include <gtest/gtest.h>
+
+namespace dendrix {
+namespace {
+
+TEST(Styles, ColorToHtml)
+{
+    EXPECT_EQ(ColorToHtml(18 | 171 << 8 | 52 << 16), "#12AB34");
+    EXPECT_EQ(ColorToHtml(clBlack), "#000000");
+    EXPECT_EQ(ColorToHtml(clBlue), "#0000FF");
+    EXPECT_EQ(ColorToHtml(0x0080FF), "#FF8000");
+}
+
+TEST(Styles, HtmlToColorReadsEitherCaseAndIgnoresFirstAndExtraCharacters)
+{
+    const TColor expected = 18 | 171 << 8 | 52 << 16;
+    for (const char* text : {"#12AB34", "#12ab34", "X12AB34", "#12AB34zz"}) EXPECT_EQ(HtmlToColor(text), expected) << text;
+    EXPECT_EQ(ColorToHtml(HtmlToColor("#ff8000")), "#FF8000");
+}
+
+TEST(Styles, HtmlToColorErrorsShowTheReorderedText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"#12AB3G", "'$003GAB12' is not a valid integer value"},
+        {"#FFF", "'$00FFF' is not a valid integer value"},
+        {"#12345", "'$0053412' is not a valid integer value"},
+        {"", "'$00' is not a valid integer value"},
+        {"# 12345", "'$004523 1' is not a valid integer value"},
+    };
+    for (const auto& [text, error] : cases) {
+        try {
+            HtmlToColor(text);
+            ADD_FAILURE() << text << " converted";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), error);
+        }
+    }
+}
+
+TEST(Styles, DecorationNames)
+{
+    EXPECT_EQ(DecorationName(-1), "none");
+    EXPECT_EQ(DecorationName(0), "none");
+    EXPECT_EQ(DecorationName(1), "underline");
+    EXPECT_EQ(DecorationName(2), "overline");
+    EXPECT_EQ(DecorationName(3), "line-through");
+}
+
+TEST(Styles, DefaultRuleLines)
+{
+    EXPECT_EQ(RebuildCss(StyleSettings()), (std::vector<std::string>{
+                                               "BODY {background-color: #FFFFFF}",
+                                               "A:link {text-decoration: none; color: #0000FF}",
+                                               "A:visited {text-decoration: none; color: #0000FF}",
+                                               "A:hover {text-decoration: none; color: #FF0000}",
+                                               "TD {color: #000000}",
+                                           }));
+}
+
+TEST(Styles, EachSettingReachesItsOwnRule)
+{
+    StyleSettings s;
+    s.ActivatedLinkColor = 0x563412;
+    s.ActivatedLinkStyle = 2;
+    s.VisitedLinkStyle = -1;
+    s.LinkStyle = 3;
+    s.TextColor = 0x010203;
+    const auto lines = RebuildCss(s);
+    EXPECT_EQ(lines[1], "A:link {text-decoration: line-through; color: #0000FF}");
+    EXPECT_EQ(lines[2], "A:visited {text-decoration: none; color: #0000FF}");
+    EXPECT_EQ(lines[3], "A:hover {text-decoration: overline; color: #123456}");
+    EXPECT_EQ(lines[4], "TD {color: #030201}");
+}
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+};
+
+TEST(Integer, ParsesAsThePlatformDid)
+{
+    const IntCase cases[] = {
+        {"0", true, 0},
+        {"  12", true, 12},
+        {"+5", true, 5},
+        {"-1", true, -1},
+        {"000000000000000012", true, 12},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0},
+        {"$FFFFFFFF", true, -1},
+        {"0x7fffffff", true, 2147483647},
+        {"0X1f", true, 31},
+        {" -$10", true, -16},
+        {"$80000000", true, INT32_MIN},
+        {"$00000000F", false, 0},
+        {"$", false, 0},
+        {"0x", false, 0},
+        {"x1f", false, 0},
+        {"$1G", false, 0},
+        {"", false, 0},
+        {" ", false, 0},
+        {"-", false, 0},
+        {"--1", false, 0},
+        {"+-1", false, 0},
+        {"\t1", false, 0},
+        {"1 ", false, 0},
+        {"1.0", false, 0},
+        {"1e3", false, 0},
+    };
+    for (const IntCase& c : cases) {
+        std::int32_t v = 12345;
+        EXPECT_EQ(TryParseInteger(c.text, v), c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << "'" << c.text << "'";
+        }
+    }
+    try {
+        ParseInteger("1 ");
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "'1 ' is not a valid integer value");
+    }
+}
+
+TEST(ErrorBox, FullStopOnlyAfterCharactersThatSortAfterIt)
+{
+    EXPECT_EQ(ErrorBoxText("Invalid index"), "Invalid index.");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Really!"), "Really!");
+    EXPECT_EQ(ErrorBoxText("x \xE9"), "x \xE9.");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+}  // namespace
+}  // namespace dendrix
