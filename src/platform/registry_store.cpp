@@ -218,10 +218,13 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
     }
     QJsonObject keyObject = keys.at(keyIndex).toObject();
     QJsonArray values = keyObject.value(QStringLiteral("values")).toArray();
-    const QJsonObject entry{{QStringLiteral("name"), EncodeText(name)},
-                            {QStringLiteral("type"), TypeName(value.type)},
-                            {QStringLiteral("data"), EncodeText(value.data)}};
     const int valueIndex = FindIndex(values, QStringLiteral("name"), Folded(name));
+    // A value written again under another case keeps its first spelling, as a key does.
+    const QJsonObject entry{
+        {QStringLiteral("name"),
+         valueIndex < 0 ? EncodeText(name) : values.at(valueIndex).toObject().value(QStringLiteral("name"))},
+        {QStringLiteral("type"), TypeName(value.type)},
+        {QStringLiteral("data"), EncodeText(value.data)}};
     if (valueIndex < 0) {
         values.append(entry);
     } else {
