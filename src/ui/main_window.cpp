@@ -1,0 +1,926 @@
+#include "main_window.h"
+
+#include "byte_text.h"
+#include "errors.h"
+#include "field_text.h"
+#include "node_tree_view.h"
+#include "pictures.h"
+#include "prompts.h"
+#include "tree_model.h"
+#include "updating_guard.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <limits>
+#include <type_traits>
+
+static void InitUiResources() { Q_INIT_RESOURCE(ui_texts); }
+
+namespace dendrix::ui {
+
+namespace {
+
+// The designed client area; the tree takes what the window grows beyond it.
+constexpr int kClientWidth = 582;
+constexpr int kClientHeight = 452;
+const QRect kTreePlace(3, 8, 235, 441);
+// The window may not be made smaller than this, frame included.
+constexpr QSize kMinimumOuterSize(446, 450);
+// Names of replacement images are looked up from 1 up to the first gap, below this.
+constexpr int kImageScanLimit = 10000;
+
+QFont FormFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont HelpButtonFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("DejaVu Serif")});
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(15);
+    font.setBold(true);
+    return font;
+}
+
+QString HelpPanelText()
+{
+    QFile file(QStringLiteral(":/dendrix/ui/help_panel.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    // A link or a caption from a file may be longer than a line edit's usual limit.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setGeometry(place);
+    return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QPoint& at)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, const QRect& place)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    box->setCurrentIndex(-1);  // filled lists show no item until a node is loaded
+    box->setGeometry(place);
+    return box;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, const QRect& place)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QLatin1String(name));
+    group->setGeometry(place);
+    return group;
+}
+
+int ItemIndexOf(const std::string& text, int count)
+{
+    const std::optional<int> value = ParseDecimal(text);
+    return value && *value >= 0 && *value < count ? *value : -1;
+}
+
+bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent)
+    : QWidget(parent), FPrompts(prompts)
+{
+    FAppDir = appDir;
+    InitUiResources();
+    FModel = new TreeModel(this);
+    CreateControls();
+    ConnectHandlers();
+    // A failure here leaves the window created and usable.
+    Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Dendrix 2.1"));
+    setWindowIcon(ButtonIcon(ButtonPicture::Window));
+    setFont(FormFont());
+    resize(kClientWidth, kClientHeight);
+
+    picSAVED = SavedPicture();
+    picNOT_SAVED = NotSavedPicture();
+
+    btnAddFolder = MakeButton(this, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
+    btnAddFolder->setIcon(ButtonIcon(ButtonPicture::AddFolder));
+    btnAddFolder->setIconSize({20, 20});
+    btnAddDoc = MakeButton(this, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
+    btnAddDoc->setIcon(ButtonIcon(ButtonPicture::AddDocument));
+    btnAddDoc->setIconSize({20, 20});
+    btnRemove = MakeButton(this, "btnRemove", tr("Remove"), {478, 8, 100, 29});
+    btnRemove->setIcon(ButtonIcon(ButtonPicture::Remove));
+
+    GroupBox1 = MakeGroup(this, "GroupBox1", tr(" Properties "), {247, 47, 331, 145});
+    lblCaption = MakeLabel(GroupBox1, "lblCaption", tr("Caption:"), {8, 25});
+    txtCaption = MakeEdit(GroupBox1, "txtCaption", {84, 21, 239, 21});
+    lblLink = MakeLabel(GroupBox1, "lblLink", tr("Link:"), {8, 49});
+    txtURL = MakeEdit(GroupBox1, "txtURL", {84, 45, 216, 21});
+    lblLinkTarget = MakeLabel(GroupBox1, "lblLinkTarget", tr("Link target:"), {8, 73});
+    boxTarget = MakeList(GroupBox1, "boxTarget", {QStringLiteral("main_frame"), tr("_blank (new window)")},
+                         {84, 69, 239, 21});
+    lblInitialState = MakeLabel(GroupBox1, "lblInitialState", tr("Initial state:"), {8, 97});
+    boxOpenFolder = MakeList(GroupBox1, "boxOpenFolder", {tr("Closed"), tr("Opened")}, {84, 93, 239, 21});
+    btnBrowseLink = MakeButton(GroupBox1, "btnBrowseLink", QStringLiteral("..."), {302, 45, 21, 20});
+    // The image box's label stands below the group's visible area; the box shows its text as
+    // a placeholder instead.
+    lblImage = MakeLabel(GroupBox1, "lblImage", tr("Replace default image with:"), {8, 150});
+    boxImg = MakeList(GroupBox1, "boxImg", {}, {8, 117, 315, 21});
+    boxImg->setEditable(true);
+    boxImg->setInsertPolicy(QComboBox::NoInsert);
+    boxImg->setCompleter(nullptr);  // what is typed is what the node gets
+    boxImg->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    boxImg->lineEdit()->setPlaceholderText(lblImage->text());
+    EnableTargetBox(false);
+    EnableStateBox(false);
+    EnableImageBox(false);
+
+    GroupBox2 = MakeGroup(this, "GroupBox2", tr(" Global Properties "), {249, 198, 233, 90});
+    lblTFRAME = MakeLabel(GroupBox2, "lblTFRAME", tr("Target Frame:"), {8, 22});
+    txtTFRAME = MakeEdit(GroupBox2, "txtTFRAME", {84, 18, 141, 21});
+    txtTFRAME->setText(QStringLiteral("main_frame"));
+    chkUSETEXTLINKS = new QCheckBox(tr("Use text links"), GroupBox2);
+    chkUSETEXTLINKS->setObjectName(QStringLiteral("chkUSETEXTLINKS"));
+    chkUSETEXTLINKS->setGeometry(8, 44, 150, 17);
+    chkUSETEXTLINKS->setChecked(true);
+    btnColors = MakeButton(GroupBox2, "btnColors", {}, {197, 45, 28, 28});
+    btnColors->setIcon(ButtonIcon(ButtonPicture::Colors));
+    btnColors->setIconSize({20, 20});
+    btnColors->setToolTip(tr("Colors and Styles"));
+    chkAutoClose = new QCheckBox(tr("Auto-close previous folder"), GroupBox2);
+    chkAutoClose->setObjectName(QStringLiteral("chkAutoClose"));
+    chkAutoClose->setGeometry(8, 66, 185, 17);
+
+    GroupBox3 = MakeGroup(this, "GroupBox3", tr(" Project "), {500, 202, 76, 73});
+    btnNew = MakeButton(GroupBox3, "btnNew", tr("New"), {10, 17, 57, 19});
+    btnOPEN = MakeButton(GroupBox3, "btnOPEN", {}, {8, 40, 28, 28});
+    btnOPEN->setIcon(ButtonIcon(ButtonPicture::Open));
+    btnOPEN->setIconSize({20, 20});
+    btnOPEN->setToolTip(tr("Open"));
+    btnSAVE = MakeButton(GroupBox3, "btnSAVE", {}, {40, 40, 28, 28});
+    btnSAVE->setIcon(QIcon(picSAVED));
+    btnSAVE->setIconSize(picSAVED.size());
+    btnSAVE->setToolTip(tr("Save"));
+    btnSAVE->setContextMenuPolicy(Qt::CustomContextMenu);
+    popUpSave = new QMenu(this);
+    popUpSave->setObjectName(QStringLiteral("popUpSave"));
+    mnuSave = popUpSave->addAction(tr("Save"));
+    mnuSave->setObjectName(QStringLiteral("mnuSave"));
+    mnuSaveAs = popUpSave->addAction(tr("Save As..."));
+    mnuSaveAs->setObjectName(QStringLiteral("mnuSaveAs"));
+
+    btnBuild_Test = MakeButton(this, "btnBuild_Test", tr("Build and Test"), {247, 293, 106, 30});
+    btnBuild_Test->setIcon(ButtonIcon(ButtonPicture::BuildTest));
+    btnBuild = MakeButton(this, "btnBuild", tr("Build"), {359, 293, 106, 30});
+    btnBuild->setIcon(ButtonIcon(ButtonPicture::Build));
+    btnBrowseOUT = MakeButton(this, "btnBrowseOUT", tr("Browse \"Out\""), {471, 293, 106, 30});
+    btnBrowseOUT->setIcon(ButtonIcon(ButtonPicture::BrowseOut));
+
+    panelHelp = new QFrame(this);
+    panelHelp->setObjectName(QStringLiteral("panelHelp"));
+    panelHelp->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panelHelp->setGeometry(247, 328, 331, 90);
+    Memo1 = new QPlainTextEdit(panelHelp);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(2, 2, 327, 86);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    Memo1->setPalette(memoPalette);
+    Memo1->setPlainText(HelpPanelText());
+
+    btnMoreHelp = MakeButton(this, "btnMoreHelp", tr("Help"), {473, 422, 104, 26});
+    btnMoreHelp->setFont(HelpButtonFont());
+
+    Tree2 = new NodeTreeView(this);
+    Tree2->setObjectName(QStringLiteral("Tree2"));
+    Tree2->setGeometry(kTreePlace);
+    Tree2->setModel(FModel);
+    Tree2->setHeaderHidden(true);
+    Tree2->setIndentation(19);
+    Tree2->setRootIsDecorated(false);
+    Tree2->setUniformRowHeights(true);
+    Tree2->setIconSize({16, 22});
+    Tree2->setSelectionMode(QAbstractItemView::SingleSelection);
+    Tree2->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    Tree2->setAutoScroll(true);
+    Tree2->header()->setStretchLastSection(false);
+    Tree2->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // The selection stays as visible when the tree does not have the focus.
+    QPalette treePalette = Tree2->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
+    Tree2->setPalette(treePalette);
+    FDelegate = new CaptionDelegate(FPrompts, Tree2);
+    Tree2->setItemDelegate(FDelegate);
+
+    // Keyboard order.
+    const QList<QWidget*> order{btnAddFolder, btnAddDoc,     btnRemove,     txtCaption, txtURL,        boxTarget,
+                                boxOpenFolder, btnBrowseLink, boxImg,        txtTFRAME,  chkUSETEXTLINKS, btnColors,
+                                chkAutoClose, btnNew,        btnOPEN,       btnSAVE,    btnBuild_Test, btnBuild,
+                                btnBrowseOUT, Memo1,         btnMoreHelp,   Tree2};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+
+    for (QWidget* w : QList<QWidget*>{btnAddFolder, btnAddDoc, btnRemove, GroupBox1, GroupBox2, GroupBox3,
+                                      btnBuild_Test, btnBuild, btnBrowseOUT, panelHelp, btnMoreHelp})
+        FRightColumn.emplace_back(w, w->geometry());
+
+    for (QLineEdit* edit : {txtCaption, txtURL, txtTFRAME}) edit->installEventFilter(this);
+}
+
+template <class Sender, class Signal, class Handler>
+void TForm1::connectGuarded(Sender* sender, Signal signal, Handler handler)
+{
+    // Handlers take the signal's arguments when they need them.
+    connect(sender, signal, this, [this, handler](auto&&... args) {
+        Guarded([&] {
+            if constexpr (std::is_invocable_v<const Handler&, decltype(args)...>)
+                handler(args...);
+            else
+                handler();
+        });
+    });
+}
+
+void TForm1::ConnectHandlers()
+{
+    connectGuarded(btnAddFolder, &QPushButton::clicked, [this] { btnAddFolderClick(); });
+    connectGuarded(btnAddDoc, &QPushButton::clicked, [this] { btnAddDocClick(); });
+    connectGuarded(btnRemove, &QPushButton::clicked, [this] { btnRemoveClick(btnRemove); });
+    connectGuarded(txtCaption, &QLineEdit::textChanged, [this] { txtCaptionChange(); });
+    connectGuarded(txtURL, &QLineEdit::textChanged, [this] { txtURLChange(); });
+    connectGuarded(boxTarget, &QComboBox::currentIndexChanged, [this] { boxTargetChange(); });
+    connectGuarded(boxOpenFolder, &QComboBox::currentIndexChanged, [this] { boxOpenFolderChange(); });
+    connectGuarded(boxImg, &QComboBox::editTextChanged, [this] { boxImgChange(); });
+    connectGuarded(btnBrowseLink, &QPushButton::clicked, [this] { btnBrowseLinkClick(); });
+    connectGuarded(txtTFRAME, &QLineEdit::textChanged, [this] { txtTFRAMEChange(); });
+    connectGuarded(chkUSETEXTLINKS, &QCheckBox::clicked, [this] { chkUSETEXTLINKSClick(); });
+    connectGuarded(chkAutoClose, &QCheckBox::clicked, [this] { chkAutoCloseClick(); });
+    connectGuarded(btnColors, &QPushButton::clicked, [this] { btnColorsClick(); });
+    connectGuarded(btnNew, &QPushButton::clicked, [this] { btnNewClick(); });
+    connectGuarded(btnOPEN, &QPushButton::clicked, [this] { btnOPENClick(); });
+    connectGuarded(btnSAVE, &QPushButton::clicked, [this] { btnSAVEClick(); });
+    connectGuarded(btnSAVE, &QWidget::customContextMenuRequested,
+                   [this](const QPoint& pos) { popUpSave->popup(btnSAVE->mapToGlobal(pos)); });
+    connectGuarded(mnuSave, &QAction::triggered, [this] { mnuSaveClick(); });
+    connectGuarded(mnuSaveAs, &QAction::triggered, [this] { mnuSaveAsClick(); });
+    connectGuarded(btnBuild_Test, &QPushButton::clicked, [this] { btnBuildTestClick(); });
+    connectGuarded(btnBuild, &QPushButton::clicked, [this] { btnBuildClick(); });
+    connectGuarded(btnBrowseOUT, &QPushButton::clicked, [this] { btnBrowseOUTClick(); });
+    connectGuarded(btnMoreHelp, &QPushButton::clicked, [this] { btnMoreHelpClick(); });
+
+    connectGuarded(Tree2, &NodeTreeView::mousePressed,
+                   [this](Qt::MouseButton button, const QPoint& pos) { Tree2MouseDown(button, pos); });
+    connectGuarded(Tree2, &NodeTreeView::mouseReleased,
+                   [this](Qt::MouseButton button, const QPoint& pos) { Tree2MouseUp(button, pos); });
+    connectGuarded(Tree2, &NodeTreeView::nodeDropped,
+                   [this](TreeNode* source, TreeNode* target) { Tree2DragDrop(source, target); });
+    connectGuarded(Tree2, &QTreeView::expanded, [this](const QModelIndex& index) { Tree2Expanding(index); });
+    connectGuarded(Tree2, &QTreeView::collapsed, [this](const QModelIndex& index) { Tree2Collapsing(index); });
+    connectGuarded(Tree2->selectionModel(), &QItemSelectionModel::selectionChanged,
+                   [this] { Tree2SelectionChanged(); });
+    Tree2->acceptDrop = [this](TreeNode* source, TreeNode* target) { return Tree2DragOver(source, target); };
+    FDelegate->edited = [this](const QModelIndex& index, const QString& text) {
+        if (TreeNode* node = TreeModel::nodeOf(index)) Tree2Edited(node, text);
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void TForm1::FormCreate()
+{
+    FVersion = QStringLiteral("2.1");
+    FTitle = QStringLiteral("Dendrix ") + FVersion;
+    if (!FAppDir.endsWith(QLatin1Char('/'))) FAppDir += QLatin1Char('/');
+    FProjectFile.clear();
+    FSaved = true;
+    FUpdating = false;
+    ScanCustomImages();
+    FMessages = MainMessages{};
+    // >>> Language file: when FAppDir + "Lang.ini" exists, ApplyLanguage() comes here; it may
+    //     replace FVersion, FTitle, FMessages and the controls' texts.
+}
+
+void TForm1::FormShow()
+{
+    // 1. The project named on the command line. An error there skips the association offer.
+    if (!FStartupArguments.isEmpty() && !Guarded([this] { OpenProject(FStartupArguments.front()); })) return;
+    // 2. The file-type association offer.
+    if (FAssociationOffer) Guarded([this] { FAssociationOffer(); });
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FShown) return;
+    FShown = true;
+    if (const QScreen* screen = this->screen()) {
+        const QRect desktop = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(desktop.center() - QPoint(outer.width() / 2, outer.height() / 2));
+    }
+    ApplyMinimumOuterSize();
+    // The frame is known only once the window manager has framed the window; FormShow runs
+    // once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        ApplyMinimumOuterSize();
+        FormShow();
+    });
+}
+
+void TForm1::ApplyMinimumOuterSize()
+{
+    const QSize frame = frameGeometry().size() - geometry().size();
+    setMinimumSize((kMinimumOuterSize - frame).expandedTo(QSize(0, 0)));
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    Guarded([&] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit formClosed();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    // >>> Project commands: return QuerySaveChanges();
+    return true;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void TForm1::LayoutControls()
+{
+    // The tree follows all four edges; the right-hand column follows the right edge only.
+    const int dx = width() - kClientWidth;
+    const int dy = height() - kClientHeight;
+    Tree2->setGeometry(kTreePlace.adjusted(0, 0, dx, dy));
+    for (const auto& [widget, place] : FRightColumn) widget->setGeometry(place.translated(dx, 0));
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event)
+{
+    // Esc clicks the cancel button (Remove). It arrives here only when the focused control
+    // has not used it: an in-place edit, an open list, a drag or a message box take it first.
+    const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        event->accept();
+        // Holding the key down must not remove one node after another.
+        if (!event->isAutoRepeat() && btnRemove->isEnabled()) btnRemove->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        bool consumed = false;
+        Guarded([&] {
+            if (watched == txtCaption) consumed = txtCaptionKeyPress(key);
+            if (watched == txtURL) consumed = txtURLKeyPress(key);
+            if (watched == txtTFRAME) consumed = txtTFRAMEKeyPress(key);
+        });
+        if (consumed) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved indicator and shell commands
+
+void TForm1::SetSavedState(bool Saved)
+{
+    if (Saved == FSaved) return;
+    if (Saved) {
+        btnSAVE->setIcon(QIcon(picSAVED));
+        btnSAVE->setToolTip(FMessages.SaveAsHint);
+    } else {
+        btnSAVE->setIcon(QIcon(picNOT_SAVED));
+        btnSAVE->setToolTip(FMessages.SaveHint);
+    }
+    FSaved = Saved;
+}
+
+void TForm1::ShellOpen(const QString& fileName) { FPrompts.shellOpen(fileName); }
+
+void TForm1::btnMoreHelpClick() { ShellOpen(FAppDir + QStringLiteral("Help/index.htm")); }
+
+void TForm1::btnBrowseOUTClick() { FPrompts.shellExplore(FAppDir + QStringLiteral("out")); }
+
+// ---------------------------------------------------------------------------------------------
+// Project, build and colours: their commands arrive with that code.
+
+void TForm1::btnNewClick() {}
+void TForm1::btnOPENClick() {}
+void TForm1::btnSAVEClick() {}
+void TForm1::mnuSaveClick() {}
+void TForm1::mnuSaveAsClick() {}
+void TForm1::btnBuildClick() {}
+void TForm1::btnBuildTestClick() {}
+void TForm1::btnColorsClick() {}
+void TForm1::OpenProject(const QString&) {}
+
+// ---------------------------------------------------------------------------------------------
+// Data access
+
+const NodeTree& TForm1::tree() const { return FModel->tree(); }
+
+GlobalOptions TForm1::globalOptions() const
+{
+    GlobalOptions options;
+    options.TargetFrame = FromQt(txtTFRAME->text());
+    options.UseTextLinks = chkUSETEXTLINKS->isChecked();
+    options.AutoClose = chkAutoClose->isChecked();
+    return options;
+}
+
+void TForm1::setGlobalOptions(const GlobalOptions& options)
+{
+    UpdatingGuard guard(FUpdating);
+    const QString frame = ToQt(options.TargetFrame);
+    txtTFRAME->setText(frame);
+    boxTarget->setItemText(0, frame);
+    chkUSETEXTLINKS->setChecked(options.UseTextLinks);
+    chkAutoClose->setChecked(options.AutoClose);
+}
+
+TreeNode* TForm1::selectedNode() const
+{
+    const QModelIndexList selected = Tree2->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : TreeModel::nodeOf(selected.front());
+}
+
+void TForm1::selectNode(TreeNode* node)
+{
+    const bool wasSelecting = std::exchange(FSelecting, true);
+    if (!node) {
+        Tree2->selectionModel()->clear();
+    } else {
+        // Ancestors open from the top down, each as if the user had opened it.
+        std::vector<TreeNode*> chain;
+        for (TreeNode* up = node->parent(); up; up = up->parent()) chain.push_back(up);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) expandNode(*it);
+        const QModelIndex index = FModel->indexOf(node);
+        Tree2->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        Tree2->scrollTo(index);
+    }
+    FSelecting = wasSelecting;
+}
+
+void TForm1::expandNode(TreeNode* node)
+{
+    const QModelIndex index = FModel->indexOf(node);
+    if (!Tree2->isExpanded(index)) Tree2->expand(index);
+}
+
+void TForm1::Tree2SelectionChanged()
+{
+    // The program loads the panel itself after its own moves, and a structural edit moves the
+    // selection while the tree is half-changed; every other change is the user's.
+    if (FSelecting || FModel->changingStructure()) return;
+    if (TreeNode* node = selectedNode()) ShowNodeProperties(node);
+}
+
+void TForm1::FocusCaption()
+{
+    txtCaption->setFocus(Qt::OtherFocusReason);
+    txtCaption->selectAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tree editing commands
+
+void TForm1::btnAddFolderClick()
+{
+    TreeNode* selected = selectedNode();
+    TreeNode* parent = nullptr;
+    QString caption;
+    if (!selected && tree().empty()) {
+        caption = FMessages.RootFolder;
+    } else if (!selected) {
+        parent = tree().root();
+        caption = QStringLiteral("Folder");
+    } else if (selected->isDocument()) {
+        parent = selected->parent();  // a file can make a top-level document: then none
+        caption = FMessages.NewFolder;
+    } else {
+        parent = selected;
+        caption = FMessages.NewFolder;
+    }
+    TreeNode* node = FModel->addNode(parent, FromQt(caption), nkClosedFolder, FolderRecord());
+    selectNode(node);
+    ShowNodeProperties(node);
+    SetSavedState(false);
+    FocusCaption();
+}
+
+void TForm1::btnAddDocClick()
+{
+    TreeNode* selected = selectedNode();
+    if (!selected) {
+        FPrompts.message(this, FMessages.SelectFolder);
+        return;
+    }
+    TreeNode* parent = selected->isDocument() && selected->parent() ? selected->parent() : selected;
+    TreeNode* node = FModel->addNode(parent, FromQt(FMessages.NewDocument), nkDocument, DocumentRecord());
+    selectNode(node);
+    ShowNodeProperties(node);
+    SetSavedState(false);
+    FocusCaption();
+}
+
+TreeNode* TForm1::NeighbourAfterRemoval(const TreeNode* node) const
+{
+    if (TreeNode* next = node->nextSibling()) return next;
+    const auto& siblings = node->parent() ? node->parent()->children() : tree().topLevel();
+    if (node->row() > 0) return siblings[static_cast<std::size_t>(node->row() - 1)];
+    return node->parent();
+}
+
+void TForm1::btnRemoveClick(QObject* sender)
+{
+    TreeNode* node = selectedNode();
+    if (!node) {
+        FPrompts.message(this, FMessages.NothingSelected);
+        return;
+    }
+    if (node->level() == 0 && sender != btnNew) {
+        if (FPrompts.askYesNo(this, FMessages.RemoveRoot) != Answer::Yes) return;
+    }
+    TreeNode* next = NeighbourAfterRemoval(node);
+    FModel->removeNode(node);
+    selectNode(next);
+    if (next) {
+        ShowNodeProperties(next);
+    } else {
+        UpdatingGuard guard(FUpdating);
+        txtCaption->clear();
+        txtURL->clear();
+    }
+    SetSavedState(false);
+}
+
+void TForm1::Tree2Edited(TreeNode* node, const QString& text)
+{
+    const QString caption = CleanCaptionText(text);
+    if (node == selectedNode()) {
+        UpdatingGuard guard(FUpdating);
+        txtCaption->setText(caption);
+    }
+    FModel->setCaption(node, FromQt(caption));
+    SetSavedState(false);
+}
+
+bool TForm1::Tree2DragOver(TreeNode*, TreeNode*)
+{
+    // Every point of the tree takes the drop; Tree2DragDrop decides what it does.
+    return true;
+}
+
+void TForm1::Tree2DragDrop(TreeNode* source, TreeNode* target)
+{
+    if (!source || !target) return;
+    if (target->isDocument()) {
+        FModel->moveBefore(source, target);  // refused inside the source's own subtree
+        if (target->parent()) expandNode(target->parent());
+        selectNode(source);
+        SetSavedState(false);
+        ShowNodeProperties(source);
+        return;
+    }
+    const QString* refusal = nullptr;
+    if (target == source || target == source->parent())
+        refusal = &FMessages.SameNode;
+    else if (source == tree().root())
+        refusal = &FMessages.CantDragRoot;
+    else if (NodeTree::IsAncestorOf(source, target))
+        refusal = &FMessages.ParentOntoChild;
+    if (refusal) {
+        FPrompts.beep();
+        FPrompts.message(this, *refusal);
+        return;
+    }
+    TreeNode* moved = FModel->moveSubtree(source, target);
+    expandNode(target);
+    // The moved node stays the selected one, in its new place.
+    selectNode(moved);
+    SetSavedState(false);
+    ShowNodeProperties(moved);
+}
+
+void TForm1::Tree2MouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    // With the left button the tree has already selected the node under the pointer.
+    if (!selectedNode()) return;
+    if (button == Qt::RightButton) {
+        // Over empty space this clears the selection: the way to add a folder under the root.
+        TreeNode* hit = TreeModel::nodeOf(Tree2->indexAt(pos));
+        selectNode(hit);
+        if (hit) ShowNodeProperties(hit);
+        return;
+    }
+    ShowNodeProperties(selectedNode());
+}
+
+void TForm1::Tree2MouseUp(Qt::MouseButton, const QPoint& pos)
+{
+    // Moving the focus would close (and commit) an in-place edit that is open.
+    if (!Tree2->indexAt(pos).isValid() || Tree2->isEditing()) return;
+    FocusCaption();
+}
+
+void TForm1::Tree2Expanding(const QModelIndex& index)
+{
+    TreeNode* node = TreeModel::nodeOf(index);
+    if (!node) return;
+    if (node->childCount() == 0) {
+        // Nothing to open: the node stays closed with its image, and must not count as open
+        // later, when it gets its first child.
+        const QSignalBlocker quiet(Tree2);
+        Tree2->collapse(index);
+        return;
+    }
+    if (!node->isDocument()) FModel->setImageIndex(node, nkOpenFolder);
+}
+
+void TForm1::Tree2Collapsing(const QModelIndex& index)
+{
+    TreeNode* node = TreeModel::nodeOf(index);
+    if (!node) return;
+    if (!node->isDocument()) FModel->setImageIndex(node, nkClosedFolder);
+    // A selection inside the closed folder moves up to it, where the user can see it.
+    TreeNode* selected = selectedNode();
+    if (selected && selected != node && NodeTree::IsAncestorOf(node, selected)) {
+        selectNode(node);
+        ShowNodeProperties(node);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The property panel
+
+void TForm1::ShowNodeProperties(int n)
+{
+    TreeNode* node = n >= 0 ? tree().nodeAt(static_cast<std::size_t>(n)) : nullptr;
+    if (!node) throw Error("List index out of bounds (" + std::to_string(n) + ")");
+    ShowNodeProperties(node);
+}
+
+void TForm1::ShowNodeProperties(TreeNode* node)
+{
+    const TMyRec& rec = node->record();
+    {
+        UpdatingGuard guard(FUpdating);
+        txtCaption->setText(ToQt(node->caption()));
+        txtURL->setText(ToQt(rec.Link));
+        // A damaged file may bring a value that is not a decimal item index: no item then.
+        boxTarget->setCurrentIndex(ItemIndexOf(rec.Target, boxTarget->count()));
+        boxOpenFolder->setCurrentIndex(ItemIndexOf(rec.OpenState, boxOpenFolder->count()));
+        const QString image = ToQt(rec.ImageName);
+        boxImg->setCurrentIndex(boxImg->findText(image, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        boxImg->setEditText(image);
+    }
+    const bool isDocument = node->isDocument();
+    const bool isRoot = node == tree().root();
+    EnableTargetBox(isDocument);
+    EnableStateBox(!isDocument && !isRoot);
+    EnableImageBox(isDocument);
+    if (isRoot && !isDocument) {
+        // The root is always open in the generated tree; its record keeps what it has.
+        UpdatingGuard guard(FUpdating);
+        boxOpenFolder->setCurrentIndex(1);
+    }
+}
+
+void TForm1::EnableTargetBox(bool enabled)
+{
+    {
+        UpdatingGuard guard(FUpdating);
+        boxTarget->setEnabled(enabled);
+    }
+    lblLinkTarget->setEnabled(enabled);
+}
+
+void TForm1::EnableStateBox(bool enabled)
+{
+    {
+        UpdatingGuard guard(FUpdating);
+        boxOpenFolder->setEnabled(enabled);
+    }
+    lblInitialState->setEnabled(enabled);
+}
+
+void TForm1::EnableImageBox(bool enabled)
+{
+    {
+        UpdatingGuard guard(FUpdating);
+        boxImg->setEnabled(enabled);
+    }
+    lblImage->setEnabled(enabled);
+}
+
+void TForm1::RewriteEdit(QLineEdit* edit, const QString& clean, QString (*cleaner)(const QString&))
+{
+    const int cursor = edit->cursorPosition();
+    const int newCursor = static_cast<int>(cleaner(edit->text().left(cursor)).size());
+    UpdatingGuard guard(FUpdating);
+    edit->setText(clean);
+    edit->setCursorPosition(newCursor);
+}
+
+void TForm1::txtCaptionChange()
+{
+    if (FUpdating) return;
+    const QString text = txtCaption->text();
+    const QString clean = CleanCaptionText(text);
+    if (clean != text) RewriteEdit(txtCaption, clean, CleanCaptionText);
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setCaption(node, FromQt(clean));
+    SetSavedState(false);
+}
+
+void TForm1::txtURLChange()
+{
+    if (FUpdating) return;
+    const QString text = txtURL->text();
+    const QString clean = CleanFieldText(text);
+    if (clean != text) RewriteEdit(txtURL, clean, CleanFieldText);
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setRecordField(node, TreeModel::Field::Link, FromQt(clean));
+    SetSavedState(false);
+}
+
+void TForm1::boxTargetChange()
+{
+    if (FUpdating) return;
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setRecordField(node, TreeModel::Field::Target, std::to_string(boxTarget->currentIndex()));
+    SetSavedState(false);
+}
+
+void TForm1::boxOpenFolderChange()
+{
+    if (FUpdating) return;
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setRecordField(node, TreeModel::Field::OpenState, std::to_string(boxOpenFolder->currentIndex()));
+    SetSavedState(false);
+}
+
+void TForm1::boxImgChange()
+{
+    if (FUpdating) return;
+    const QString text = boxImg->currentText();
+    const QString clean = CleanFieldText(text);
+    if (clean != text) RewriteEdit(boxImg->lineEdit(), clean, CleanFieldText);
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setRecordField(node, TreeModel::Field::ImageName, FromQt(clean));
+    SetSavedState(false);
+}
+
+void TForm1::txtTFRAMEChange()
+{
+    if (FUpdating) return;
+    const QString text = txtTFRAME->text();
+    const QString clean = CleanFieldText(text);
+    if (clean != text) RewriteEdit(txtTFRAME, clean, CleanFieldText);
+    {
+        // Entry 0 of the target list names the frame that "0" stands for.
+        UpdatingGuard guard(FUpdating);
+        boxTarget->setItemText(0, clean);
+        boxTarget->setCurrentIndex(0);
+    }
+    SetSavedState(false);
+}
+
+void TForm1::chkUSETEXTLINKSClick()
+{
+    if (FUpdating) return;
+    SetSavedState(false);
+}
+
+void TForm1::chkAutoCloseClick()
+{
+    if (FUpdating) return;
+    SetSavedState(false);
+}
+
+bool TForm1::txtCaptionKeyPress(int key)
+{
+    if (!IsEnter(key)) return false;
+    txtURL->setFocus(Qt::OtherFocusReason);
+    txtURL->selectAll();
+    return true;
+}
+
+bool TForm1::txtURLKeyPress(int key)
+{
+    if (!IsEnter(key)) return false;
+    FocusCaption();
+    return true;
+}
+
+bool TForm1::txtTFRAMEKeyPress(int key)
+{
+    if (!IsEnter(key)) return false;
+    FocusCaption();
+    return true;
+}
+
+void TForm1::btnBrowseLinkClick()
+{
+    FileDialogRequest request;
+    request.directory = LastLinkDir.isEmpty() ? FAppDir + QStringLiteral("Projects") : LastLinkDir;
+    request.filter = QStringLiteral("HTML Files|*.html;*.htm|All Files|*.*");
+    request.defaultSuffix = QStringLiteral("htm");
+    const std::optional<QString> chosen = FPrompts.openFileName(this, request);
+    if (!chosen) return;
+    const QFileInfo file(*chosen);
+    txtURL->setText(file.fileName());  // txtURLChange writes the link
+    txtURL->setFocus(Qt::OtherFocusReason);
+    LastLinkDir = file.absolutePath();
+    if (!LastLinkDir.endsWith(QLatin1Char('/'))) LastLinkDir += QLatin1Char('/');
+}
+
+void TForm1::ScanCustomImages()
+{
+    UpdatingGuard guard(FUpdating);
+    QStringList names;
+    for (int n = 1; n < kImageScanLimit; ++n) {
+        const QString name = QStringLiteral("ftv2doc_%1.gif").arg(n);
+        if (!QFileInfo::exists(FAppDir + QStringLiteral("out/") + name)) break;
+        names << name;
+    }
+    boxImg->addItems(names);
+    boxImg->setCurrentIndex(-1);
+}
+
+}  // namespace dendrix::ui

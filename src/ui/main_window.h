@@ -1,0 +1,224 @@
+#pragma once
+
+#include "editor_host.h"
+#include "main_messages.h"
+#include "node_tree.h"
+#include "project_settings.h"
+
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace dendrix::ui {
+
+class CaptionDelegate;
+class NodeTreeView;
+class Prompts;
+class TreeModel;
+
+/// The main window: the project tree, the property panel, the global properties and the
+/// project and build buttons. It owns the project's tree (through its model) and the global
+/// options, which live in its controls.
+class TForm1 : public QWidget, public EditorHost {
+    Q_OBJECT
+public:
+    /// `appDir` is the application folder with a trailing "/". FormCreate runs here.
+    TForm1(Prompts& prompts, const QString& appDir, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // EditorHost
+    bool& updatingFlag() override { return FUpdating; }
+    void SetSavedState(bool Saved) override;
+    Prompts& prompts() override { return FPrompts; }
+    QString appDir() const override { return FAppDir; }
+
+    // What the project, build and language code reach.
+    TreeModel& treeModel() { return *FModel; }
+    const NodeTree& tree() const;
+    MainMessages& messages() { return FMessages; }
+    bool saved() const { return FSaved; }
+    /// The global options as the controls hold them, and their writer (guarded, and entry 0
+    /// of the link-target list follows the frame name).
+    GlobalOptions globalOptions() const;
+    void setGlobalOptions(const GlobalOptions& options);
+    /// The command line's arguments after the program name; FormShow opens the first.
+    void setStartupArguments(QStringList arguments) { FStartupArguments = std::move(arguments); }
+    /// The file-type association offer, made by FormShow after the command-line project.
+    void setAssociationOffer(std::function<void()> offer) { FAssociationOffer = std::move(offer); }
+
+    TreeNode* selectedNode() const;
+    /// Selects a node (null clears the selection) without loading the panel; the tree opens
+    /// the node's ancestors and scrolls to it.
+    void selectNode(TreeNode* node);
+    /// Expands one level, as a user would (the folder image follows).
+    void expandNode(TreeNode* node);
+
+    // Tree editing commands and the panel.
+    void btnAddFolderClick();
+    void btnAddDocClick();
+    void btnRemoveClick(QObject* sender);
+    void Tree2Edited(TreeNode* node, const QString& text);
+    bool Tree2DragOver(TreeNode* source, TreeNode* target);
+    void Tree2DragDrop(TreeNode* source, TreeNode* target);
+    void Tree2MouseDown(Qt::MouseButton button, const QPoint& pos);
+    void Tree2MouseUp(Qt::MouseButton button, const QPoint& pos);
+    void Tree2Expanding(const QModelIndex& index);
+    void Tree2Collapsing(const QModelIndex& index);
+    void ShowNodeProperties(int n);
+    void ShowNodeProperties(TreeNode* node);
+    void EnableTargetBox(bool enabled);
+    void EnableStateBox(bool enabled);
+    void EnableImageBox(bool enabled);
+    void txtCaptionChange();
+    void txtURLChange();
+    void boxTargetChange();
+    void boxOpenFolderChange();
+    void boxImgChange();
+    void txtTFRAMEChange();
+    void chkUSETEXTLINKSClick();
+    void chkAutoCloseClick();
+    bool txtCaptionKeyPress(int key);
+    bool txtURLKeyPress(int key);
+    bool txtTFRAMEKeyPress(int key);
+    void btnBrowseLinkClick();
+    void ScanCustomImages();
+
+    // Shell commands.
+    void btnMoreHelpClick();
+    void btnBrowseOUTClick();
+    void ShellOpen(const QString& fileName);
+
+    // Project and build commands: filled in by the project, build and colors code.
+    void btnNewClick();
+    void btnOPENClick();
+    void btnSAVEClick();
+    void mnuSaveClick();
+    void mnuSaveAsClick();
+    void btnBuildClick();
+    void btnBuildTestClick();
+    void btnColorsClick();
+    void OpenProject(const QString& name);
+    bool FormCloseQuery();
+
+    // Window events.
+    void FormCreate();
+    void FormShow();
+
+    /// Runs a handler inside the error boundary (error box on an exception).
+    template <class Handler>
+    bool Guarded(Handler&& handler);
+
+    // Controls, named as everywhere else in the program.
+    NodeTreeView* Tree2 = nullptr;
+    QPushButton* btnAddFolder = nullptr;
+    QPushButton* btnAddDoc = nullptr;
+    QPushButton* btnRemove = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* lblCaption = nullptr;
+    QLineEdit* txtCaption = nullptr;
+    QLabel* lblLink = nullptr;
+    QLineEdit* txtURL = nullptr;
+    QLabel* lblLinkTarget = nullptr;
+    QComboBox* boxTarget = nullptr;
+    QLabel* lblInitialState = nullptr;
+    QComboBox* boxOpenFolder = nullptr;
+    QPushButton* btnBrowseLink = nullptr;
+    QLabel* lblImage = nullptr;
+    QComboBox* boxImg = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* lblTFRAME = nullptr;
+    QLineEdit* txtTFRAME = nullptr;
+    QCheckBox* chkUSETEXTLINKS = nullptr;
+    QPushButton* btnColors = nullptr;
+    QCheckBox* chkAutoClose = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QPushButton* btnNew = nullptr;
+    QPushButton* btnOPEN = nullptr;
+    QPushButton* btnSAVE = nullptr;
+    QMenu* popUpSave = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QPushButton* btnBuild_Test = nullptr;
+    QPushButton* btnBuild = nullptr;
+    QPushButton* btnBrowseOUT = nullptr;
+    QFrame* panelHelp = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* btnMoreHelp = nullptr;
+
+    // The saved indicator's pictures.
+    QPixmap picSAVED;
+    QPixmap picNOT_SAVED;
+
+    // Fields.
+    std::unique_ptr<std::string> FScratch;  // the project commands' text buffer, while they run
+    QString FProjectFile;
+    QString FVersion;
+    QString FTitle;
+    QString FAppDir;
+    bool FSaved = true;
+    bool FUpdating = false;
+
+    /// Folder (with a trailing "/") of the file last picked for a link; this run only.
+    QString LastLinkDir;
+
+signals:
+    /// The window has closed for good; the program ends with it.
+    void formClosed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+    template <class Sender, class Signal, class Handler>
+    void connectGuarded(Sender* sender, Signal signal, Handler handler);
+    void LayoutControls();
+    void ApplyMinimumOuterSize();
+    void Tree2SelectionChanged();
+    void FocusCaption();
+    /// Puts a cleaned text back into an edit, the cursor staying where the user had it.
+    void RewriteEdit(QLineEdit* edit, const QString& clean, QString (*cleaner)(const QString&));
+    TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
+
+    Prompts& FPrompts;
+    TreeModel* FModel = nullptr;
+    CaptionDelegate* FDelegate = nullptr;
+    MainMessages FMessages;
+    QStringList FStartupArguments;
+    std::function<void()> FAssociationOffer;
+    std::vector<std::pair<QWidget*, QRect>> FRightColumn;  // each control with its designed place
+    bool FShown = false;
+    bool FSelecting = false;  // the program is moving the selection itself
+};
+
+}  // namespace dendrix::ui
+
+#include "guarded.h"
+
+template <class Handler>
+bool dendrix::ui::TForm1::Guarded(Handler&& handler)
+{
+    return RunGuarded(FPrompts, this, std::forward<Handler>(handler));
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+
+namespace dendrix {
+class TreeNode;
+}
+
+namespace dendrix::ui {
+
+class Prompts;
+
+/// The project tree's view. Only the left button selects and starts drags; drags start only
+/// here and drop only here (anything else dragged in is refused). A drop is reported once the
+/// drag has ended, so that whatever the drop leads to (a beep, a message box) runs outside
+/// the drag.
+class NodeTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit NodeTreeView(QWidget* parent = nullptr);
+
+    /// Asked while a drag hovers over the tree: whether `source` may drop on `target`
+    /// (null over empty space). Unset means yes.
+    std::function<bool(TreeNode* source, TreeNode* target)> acceptDrop;
+
+    /// Whether an in-place caption edit is open.
+    bool isEditing() const { return state() == EditingState; }
+
+signals:
+    void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
+    /// A drag of `source` ended with a drop on `target` (null: no node under the drop point).
+    void nodeDropped(dendrix::TreeNode* source, dendrix::TreeNode* target);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    /// Dotted lines and plus/minus boxes below the top level, as a navigation tree looks.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+
+private:
+    bool isOurDrag(const QDropEvent* event) const;
+    void setHover(const QModelIndex& index);
+
+    QPersistentModelIndex dragSource_;
+    QPersistentModelIndex hover_;
+    QPersistentModelIndex dropTarget_;
+    bool dropped_ = false;
+};
+
+/// The in-place caption editor. Accepted edits go to `edited` (the main window's rename),
+/// inside the error boundary; a cancelled edit never reaches it.
+class CaptionDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    CaptionDelegate(Prompts& prompts, QObject* parent = nullptr);
+
+    std::function<void(const QModelIndex& index, const QString& text)> edited;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    Prompts& prompts_;
+};
+
+}  // namespace dendrix::ui
