@@ -1,11 +1,13 @@
 // dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
 #include "errors.h"
+#include "generator.h"
 #include "project_file.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +17,7 @@ using Args = std::vector<std::string>;
 constexpr const char* kNotAProject = "This isn't Dendrix Project File";
 constexpr const char* kNewerVersion = "Please donwload the latest version of Dendrix to open this file.";
 constexpr const char* kNoItemsToSave = "No items to save!";
+constexpr const char* kNoItemsToBuild = "No items to build!";
 
 int Fail(const std::string& message)
 {
@@ -50,6 +53,30 @@ int Resave(const Args& args)
     return 0;
 }
 
+/// The application folder's out folder: "out" beside the executable, as the editor uses it.
+std::string DefaultOutDir()
+{
+    std::string exe(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const auto slash = exe.find_last_of('/');
+    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/out";
+}
+
+int Build(const Args& args)
+{
+    if (args.size() == 2 || (args.size() == 3 && args[1] != "--out")) {
+        std::fprintf(stderr, "Usage: dendrix-cli build PROJECT [--out DIR]\n");
+        return 2;
+    }
+    dendrix::Project project;
+    if (!Load(args[0], project)) return 1;
+    const std::string outDir = args.size() == 3 ? args[2] : DefaultOutDir();
+    if (dendrix::BuildOutput(project.tree, project.settings, outDir) == dendrix::BuildStatus::EmptyTree)
+        return Fail(kNoItemsToBuild);
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* synopsis;     // arguments as shown in the usage
@@ -67,6 +94,10 @@ const Command kCommands[] = {
     {"resave", "IN OUT", 2, 2, Resave,
      "Reads the project IN and writes it to OUT. Nothing is written when IN cannot be read,\n"
      "its tree is empty or OUT cannot be replaced (exit status 1)."},
+    {"build", "PROJECT [--out DIR]", 1, 3, Build,
+     "Builds the project as the editor's Build button does: writes Ramulet.js and\n"
+     "Ramuletstyle.css into DIR, by default the out folder beside this program. The folder\n"
+     "must exist. Errors are reported on stderr (exit status 1)."},
 };
 
 void Usage(std::FILE* out)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "node_tree.h"
+#include "project_settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace dendrix {
+
+/// File names the build writes into the out folder.
+inline constexpr std::string_view kScriptFileName = "Ramulet.js";
+inline constexpr std::string_view kStyleSheetFileName = "Ramuletstyle.css";
+
+/// Makes a text fit for a double-quoted script string: a backslash is doubled, and a double
+/// quote and an apostrophe both become backslash + double quote (so the value never holds
+/// an apostrophe, which delimits the attributes the runtime writes). CR and LF, which no
+/// project can carry, become \r and \n instead of ending the string.
+std::string JsEscape(std::string_view text);
+
+/// The whole tree script for a non-empty tree: the four runtime chunks with the icon
+/// members, the icon switch, the start-up "clickOnNode" lines, the option lines and one
+/// data line per node woven between them, CR LF after every line. Linear in the tree size.
+///
+/// Beyond what the editor can make: a node without a parent other than the root hangs
+/// under foldersTree (it follows the root's subtree, so entry numbers stay absolute
+/// indexes); the children of a document hang under its nearest folder ancestor; a Target
+/// that is not an optionally signed decimal integer is written as a quoted string.
+std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options);
+
+/// The five style sheet rule lines of these settings, CR LF after every line.
+std::string GenerateStyleSheet(const StyleSettings& style);
+
+enum class BuildStatus {
+    Built,      ///< both files written
+    EmptyTree,  ///< nothing to build, nothing written; the editor says "No items to build!"
+};
+
+/// The Build command: writes Ramulet.js, then Ramuletstyle.css, into the existing folder
+/// outDir, each replaced whole. The folder is never created. Throws Error("Cannot create
+/// file <path>") naming the file that failed; nothing after a failed write runs (the script
+/// may stay written when the style sheet fails). Reads the tree and settings only.
+BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir);
+
+}  // namespace dendrix

@@ -1,0 +1,103 @@
+'use strict';
+// Shared set-up of the browser tests: builds a project with dendrix-cli into a temporary copy
+// of the out folder and opens its page in headless Chromium (Debian's, via playwright-core).
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { chromium } = require('playwright-core');
+
+const here = __dirname;
+const root = path.resolve(here, '..', '..');
+const cli = process.env.DENDRIX_CLI || path.join(root, 'build', 'app', 'dendrix-cli');
+const outSource = process.env.DENDRIX_OUT_DIR || path.join(root, 'resources', 'out');
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+
+const chromiumArgs = ['--no-sandbox', '--headless', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+function launch() {
+  return chromium.launch({ executablePath: chromiumPath, args: chromiumArgs });
+}
+
+// A fresh copy of the shipped out folder, with small content pages for the links to load.
+function makeOutFolder(pages = []) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-out-'));
+  fs.cpSync(outSource, dir, { recursive: true });
+  for (const name of ['Ramulet.js', 'Ramuletstyle.css']) fs.rmSync(path.join(dir, name), { force: true });
+  for (const name of pages) {
+    fs.writeFileSync(path.join(dir, name), `<!DOCTYPE html><title>${name}</title><p id="page">${name}</p>`);
+  }
+  return dir;
+}
+
+// Runs `dendrix-cli build`; returns { status, stdout, stderr }.
+function runBuild(project, outDir) {
+  try {
+    const stdout = execFileSync(cli, ['build', project, '--out', outDir], { encoding: 'utf8', stdio: 'pipe' });
+    return { status: 0, stdout, stderr: '' };
+  } catch (e) {
+    return { status: e.status, stdout: String(e.stdout), stderr: String(e.stderr) };
+  }
+}
+
+// Builds a project (a path, or .dnx text written to a temporary file) into a new out folder.
+function buildProject(project, pages = []) {
+  const dir = makeOutFolder(pages);
+  let file = project;
+  if (!fs.existsSync(project)) {
+    file = path.join(dir, 'project.dnx');
+    fs.writeFileSync(file, project, 'latin1');
+  }
+  const result = runBuild(file, dir);
+  if (result.status !== 0) throw new Error(`dendrix-cli build failed (${result.status}): ${result.stderr}`);
+  return dir;
+}
+
+function fileUrl(dir, name = 'index.html') {
+  return pathToFileURL(path.join(dir, name)).href;
+}
+
+// Opens a page, collecting uncaught script errors and console errors.
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  await page.goto(url);
+  return { page, errors };
+}
+
+// The rows of the tree in page order: entry number, kind, shown, caption text.
+// Mode 0 rows carry no id; their kind shows in the icon's id.
+function rows(page, selector = '#menu table') {
+  return page.$$eval(selector, (tables) => tables.map((t, i) => ({
+    id: t.id ? Number(t.id.replace(/^\D+/, '')) : i,
+    kind: t.querySelector('img[id^="folderIcon"]') ? 'folder' : 'item',
+    shown: getComputedStyle(t).display !== 'none',
+    caption: t.rows[0].cells[1].textContent,
+    height: t.getBoundingClientRect().height,
+  })));
+}
+
+// Open state as the page shows it: folder icon and connector images.
+function folderState(page, id) {
+  return page.evaluate((n) => {
+    const file = (el) => (el ? el.getAttribute('src') || el.src : null);
+    const base = (s) => (s ? s.replace(/^.*\//, '') : null);
+    return {
+      icon: base(file(document.querySelector(`#folderIcon${n}`))),
+      node: base(file(document.querySelector(`#nodeIcon${n}`))),
+      isOpen: indexOfEntries[n].isOpen,
+    };
+  }, id);
+}
+
+function readDnx(name) {
+  return fs.readFileSync(path.join(here, 'data', name), 'latin1');
+}
+
+module.exports = {
+  launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, rows, folderState, readDnx, here,
+};

@@ -1,0 +1,339 @@
+#include "errors.h"
+#include "generator.h"
+#include "runtime_chunks.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace dendrix {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// One node of a test project: depth in the tree, then the fields the generator reads.
+struct Item {
+    Item(int depth, std::string caption, bool document = false, std::string link = "", std::string target = "0",
+         std::string state = "0", std::string image = "")
+        : depth(depth), caption(std::move(caption)), document(document), link(std::move(link)),
+          target(std::move(target)), state(std::move(state)), image(std::move(image))
+    {
+    }
+    int depth;
+    std::string caption;
+    bool document;
+    std::string link, target, state, image;
+};
+
+NodeTree MakeTree(const std::vector<Item>& items)
+{
+    NodeTree tree;
+    std::vector<TreeNode*> path;  // the last node made at each depth
+    for (const Item& item : items) {
+        path.resize(static_cast<std::size_t>(item.depth));
+        TreeNode* node = tree.addChild(path.empty() ? nullptr : path.back(), item.caption);
+        if (item.document) node->setImageIndex(nkDocument);
+        node->record() = TMyRec{item.link, item.target, item.state, item.image};
+        path.push_back(node);
+    }
+    return tree;
+}
+
+Lines SplitCrLf(const std::string& text)
+{
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+    return lines;
+}
+
+/// The generated blocks of a script, found between the chunks, each chunk checked whole.
+struct Blocks {
+    Lines members, iconSource, clicks, tail;
+};
+
+Blocks Split(const std::string& script)
+{
+    const Lines lines = SplitCrLf(script);
+    Blocks blocks;
+    Lines* generated[] = {nullptr, &blocks.members, &blocks.iconSource, &blocks.clicks, &blocks.tail};
+    std::size_t at = 0;
+    for (int chunk = 1; chunk <= 4; ++chunk) {
+        for (std::string_view line : RuntimeChunkLines(chunk)) {
+            if (at >= lines.size() || lines[at] != line) {
+                ADD_FAILURE() << "chunk " << chunk << " differs at script line " << at + 1;
+                return blocks;
+            }
+            ++at;
+        }
+        // A generated block runs up to the empty line that begins the next chunk; the last
+        // one to the end.
+        while (at < lines.size() && (chunk == 4 || !lines[at].empty())) generated[chunk]->push_back(lines[at++]);
+    }
+    return blocks;
+}
+
+const Lines kDefaultOptions = {"USETEXTLINKS = 1 ", "TFRAME=\"main_frame\" ", "DWIN=0 ", "auto_opened_folder=-1;",
+                               "bAUTOCLOSE=0;", ""};
+const std::string kPlainIcon = "   doc.write(\"src='\"+this.iconSrc+\"' border=0>\")";
+
+Lines Concat(Lines a, const Lines& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct Case {
+    const char* name;
+    std::vector<Item> items;
+    GlobalOptions options;
+    Lines members, iconSource, clicks, tail;
+};
+
+TEST(Generator, ScriptLinesForSmallProjects)
+{
+    const Case cases[] = {
+        {"root alone",
+         {{0, "Root Folder"}},
+         {},
+         {},
+         {kPlainIcon},
+         {},
+         Concat(kDefaultOptions, {"foldersTree = gFld(\"Root Folder\", \"\")"})},
+        {"nested folders, both targets, a custom icon",
+         {{0, "Root Folder"},
+          {1, "Products", false, "", "0", "1"},
+          {2, "Widget", true, "widget.html", "1", "-1", "ftv2doc_1.gif"},
+          {1, "About", true, "about.html", "0", "-1"}},
+         {},
+         {"  this.ic0 = \"ftv2doc_1.gif\" "},
+         {"   switch(this.id){", "   case 2: doc.write(\"src='\"+this.ic0+\"' border=0>\"); break;",
+          "   default: doc.write(\"src='\"+this.iconSrc+\"' border=0>\");", "   } "},
+         {"    clickOnNode(1)"},
+         Concat(kDefaultOptions, {"foldersTree = gFld(\"Root Folder\", \"\")",
+                                  "a1 = insFld(foldersTree, gFld(\"Products\", \"\"))",
+                                  "insDoc(a1, gLnk(1, \"Widget\", \"widget.html\"))",
+                                  "insDoc(foldersTree, gLnk(0, \"About\", \"about.html\"))"})},
+        {"an opened folder below closed ones opens its ancestors but not the root; documents open nothing",
+         {{0, "R", false, "", "0", "1"},
+          {1, "A"},
+          {2, "B"},
+          {3, "C", false, "", "0", "1"},
+          {4, "D", true, "", "0", "1"},
+          {1, "E"},
+          {2, "F", true, "", "0", "1"},
+          {1, "G", false, "", "0", "01"}},
+         {"main_frame", false, true},
+         {},
+         {kPlainIcon},
+         {"    clickOnNode(1)", "    clickOnNode(2)", "    clickOnNode(3)"},
+         {"USETEXTLINKS = 0 ", "TFRAME=\"main_frame\" ", "DWIN=0 ", "auto_opened_folder=-1;", "bAUTOCLOSE=1;", "",
+          "foldersTree = gFld(\"R\", \"\")", "a1 = insFld(foldersTree, gFld(\"A\", \"\"))",
+          "a2 = insFld(a1, gFld(\"B\", \"\"))", "a3 = insFld(a2, gFld(\"C\", \"\"))",
+          "insDoc(a3, gLnk(0, \"D\", \"\"))", "a5 = insFld(foldersTree, gFld(\"E\", \"\"))",
+          "insDoc(a5, gLnk(0, \"F\", \"\"))", "a7 = insFld(foldersTree, gFld(\"G\", \"\"))"}},
+        {"icons: one member per name (case-sensitive), folders included, names escaped",
+         {{0, "R", false, "", "0", "0", "root.gif"},
+          {1, "a", true, "", "0", "-1", "ftv2doc_1.gif"},
+          {1, "b", true},
+          {1, "c", true, "", "0", "-1", "FTV2DOC_1.gif"},
+          {1, "d", false, "", "0", "0", "ftv2doc_1.gif"},
+          {2, "e", true, "", "0", "-1", "q\"u'o\\te.gif"}},
+         {},
+         {"  this.ic0 = \"root.gif\" ", "  this.ic1 = \"ftv2doc_1.gif\" ", "  this.ic2 = \"FTV2DOC_1.gif\" ",
+          "  this.ic3 = \"q\\\"u\\\"o\\\\te.gif\" "},
+         {"   switch(this.id){", "   case 0: doc.write(\"src='\"+this.ic0+\"' border=0>\"); break;",
+          "   case 1: doc.write(\"src='\"+this.ic1+\"' border=0>\"); break;",
+          "   case 3: doc.write(\"src='\"+this.ic2+\"' border=0>\"); break;",
+          "   case 4: doc.write(\"src='\"+this.ic1+\"' border=0>\"); break;",
+          "   case 5: doc.write(\"src='\"+this.ic3+\"' border=0>\"); break;",
+          "   default: doc.write(\"src='\"+this.iconSrc+\"' border=0>\");", "   } "},
+         {},
+         Concat(kDefaultOptions,
+                {"foldersTree = gFld(\"R\", \"\")", "insDoc(foldersTree, gLnk(0, \"a\", \"\"))",
+                 "insDoc(foldersTree, gLnk(0, \"b\", \"\"))", "insDoc(foldersTree, gLnk(0, \"c\", \"\"))",
+                 "a4 = insFld(foldersTree, gFld(\"d\", \"\"))", "insDoc(a4, gLnk(0, \"e\", \"\"))"})},
+        {"escaping of captions, links and the frame name; targets that are not decimal integers are quoted",
+         {{0, "<b>R</b> \\ \"x\" 'y'", false, "a\\b.html?q=\"1\"&r='2'"},
+          {1, "t0", true, "l", "0"},
+          {1, "t+5", true, "l", "+5"},
+          {1, "t-1", true, "l", "-1"},
+          {1, "t007", true, "l", "007"},
+          {1, "empty", true, "l", ""},
+          {1, "code", true, "l", "0);alert(1);(0"},
+          {1, "blank", true, "l", " 1"},
+          {1, "sign only", true, "l", "-"},
+          {1, "quote", true, "l", "1\"'\\"}},
+         {"my \"frame\" \\ 'x'", true, false},
+         {},
+         {kPlainIcon},
+         {},
+         {"USETEXTLINKS = 1 ", "TFRAME=\"my \\\"frame\\\" \\\\ \\\"x\\\"\" ", "DWIN=0 ", "auto_opened_folder=-1;",
+          "bAUTOCLOSE=0;", "", "foldersTree = gFld(\"<b>R</b> \\\\ \\\"x\\\" \\\"y\\\"\", \"a\\\\b.html?q=\\\"1\\\"&r=\\\"2\\\"\")",
+          "insDoc(foldersTree, gLnk(0, \"t0\", \"l\"))", "insDoc(foldersTree, gLnk(+5, \"t+5\", \"l\"))",
+          "insDoc(foldersTree, gLnk(-1, \"t-1\", \"l\"))", "insDoc(foldersTree, gLnk(007, \"t007\", \"l\"))",
+          "insDoc(foldersTree, gLnk(\"\", \"empty\", \"l\"))",
+          "insDoc(foldersTree, gLnk(\"0);alert(1);(0\", \"code\", \"l\"))",
+          "insDoc(foldersTree, gLnk(\" 1\", \"blank\", \"l\"))", "insDoc(foldersTree, gLnk(\"-\", \"sign only\", \"l\"))",
+          "insDoc(foldersTree, gLnk(\"1\\\"\\\"\\\\\", \"quote\", \"l\"))"}},
+        {"a document with children and several top-level nodes keep entry numbers",
+         {{0, "R", true, "", "0", "1"},
+          {1, "F", false, "", "0", "0"},
+          {2, "D", true},
+          {3, "DC", true},
+          {3, "DF", false, "", "0", "1"},
+          {4, "DFD", true},
+          {2, "F2"},
+          {0, "T", false, "", "0", "1"},
+          {1, "TD", true},
+          {1, "TF", false, "", "0", "1"},
+          {0, "TDoc", true},
+          {1, "TDocChild", true}},
+         {},
+         {},
+         {kPlainIcon},
+         {"    clickOnNode(1)", "    clickOnNode(4)", "    clickOnNode(7)", "    clickOnNode(9)"},
+         Concat(kDefaultOptions,
+                {"foldersTree = gFld(\"R\", \"\")", "a1 = insFld(foldersTree, gFld(\"F\", \"\"))",
+                 "insDoc(a1, gLnk(0, \"D\", \"\"))", "insDoc(a1, gLnk(0, \"DC\", \"\"))",
+                 "a4 = insFld(a1, gFld(\"DF\", \"\"))", "insDoc(a4, gLnk(0, \"DFD\", \"\"))",
+                 "a6 = insFld(a1, gFld(\"F2\", \"\"))", "a7 = insFld(foldersTree, gFld(\"T\", \"\"))",
+                 "insDoc(a7, gLnk(0, \"TD\", \"\"))", "a9 = insFld(a7, gFld(\"TF\", \"\"))",
+                 "insDoc(foldersTree, gLnk(0, \"TDoc\", \"\"))", "insDoc(foldersTree, gLnk(0, \"TDocChild\", \"\"))"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Blocks blocks = Split(GenerateScript(MakeTree(c.items), c.options));
+        EXPECT_EQ(blocks.members, c.members);
+        EXPECT_EQ(blocks.iconSource, c.iconSource);
+        EXPECT_EQ(blocks.clicks, c.clicks);
+        EXPECT_EQ(blocks.tail, c.tail);
+    }
+}
+
+TEST(Generator, JsEscape)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"plain text", "plain text"},
+        {"\\", "\\\\"},
+        {"\"", "\\\""},
+        {"'", "\\\""},
+        {"a\\\"b'c", "a\\\\\\\"b\\\"c"},
+        {"\\'", "\\\\\\\""},  // the backslash a quote gains is not doubled
+        {"\xE4\xF6 \xC3\xA4", "\xE4\xF6 \xC3\xA4"},
+        {"two\r\nlines", "two\\r\\nlines"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(JsEscape(text), expected) << text;
+}
+
+TEST(Generator, ChunksKeepTheirSeams)
+{
+    const auto& first = RuntimeChunkLines(1);
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first[0], "/*");
+    EXPECT_EQ(first[1], "\tGenerated by Dendrix 2.0\t\t");
+    for (int chunk = 1; chunk <= 4; ++chunk) {
+        const auto& lines = RuntimeChunkLines(chunk);
+        if (chunk > 1) {
+            EXPECT_EQ(lines.front(), "") << "chunk " << chunk << " begins with an empty line";
+        }
+        EXPECT_NE(lines.back(), "") << "chunk " << chunk << " gains no empty last line from its file's line end";
+        EXPECT_EQ(RuntimeChunkText(chunk).find('\r'), std::string_view::npos) << "chunk " << chunk;
+    }
+    // Where the generated lines continue the code.
+    EXPECT_EQ(first.back(), "  this.iconSrc = \"ftv2doc.gif\";");
+    EXPECT_NE(RuntimeChunkLines(2).back().find("id=itemIcon\" + this.id + \" \""), std::string_view::npos);
+    EXPECT_EQ(RuntimeChunkLines(3).back(), "    clickOnNode(0);");
+    EXPECT_EQ(RuntimeChunkLines(3)[RuntimeChunkLines(3).size() - 2], "    clickOnNode(0);");
+}
+
+TEST(Generator, EveryLineEndsWithCrLf)
+{
+    const std::string script = GenerateScript(MakeTree({{0, "R"}, {1, "d", true, "x.html"}}), {});
+    EXPECT_EQ(script.substr(script.size() - 2), "\r\n");
+    std::size_t lf = 0, crlf = 0;
+    for (std::size_t i = 0; i < script.size(); ++i) {
+        if (script[i] == '\n') ++lf;
+        if (script[i] == '\r') {
+            EXPECT_EQ(script[i + 1], '\n') << "lone CR at " << i;
+        }
+        if (script[i] == '\n' && i > 0 && script[i - 1] == '\r') ++crlf;
+    }
+    EXPECT_EQ(lf, crlf);
+    EXPECT_EQ(GenerateStyleSheet({}),
+              "BODY {background-color: #FFFFFF}\r\nA:link {text-decoration: none; color: #0000FF}\r\n"
+              "A:visited {text-decoration: none; color: #0000FF}\r\nA:hover {text-decoration: none; color: #FF0000}\r\n"
+              "TD {color: #000000}\r\n");
+}
+
+ProjectSettings StyledSettings()
+{
+    ProjectSettings settings;
+    settings.style.BackColor = 0x102030;
+    settings.style.VisitedLinkStyle = 3;
+    return settings;
+}
+
+TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)
+{
+    test::TempDir out;
+    test::WriteRaw(out.file("index.html"), "page");
+    test::WriteRaw(out.file("Ramulet.js"), "old");
+    const NodeTree tree = MakeTree({{0, "R"}, {1, "d", true, "x.html"}});
+    const ProjectSettings settings = StyledSettings();
+    EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
+    EXPECT_EQ(test::ReadRaw(out.file("Ramulet.js")), GenerateScript(tree, settings.options));
+    EXPECT_EQ(test::ReadRaw(out.file("Ramuletstyle.css")), GenerateStyleSheet(settings.style));
+    EXPECT_NE(test::ReadRaw(out.file("Ramuletstyle.css")).find("A:visited {text-decoration: line-through"),
+              std::string::npos);
+    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletstyle.css", "index.html"}));
+    // A trailing slash on the folder makes no difference.
+    EXPECT_EQ(BuildOutput(tree, settings, out.path() + "/"), BuildStatus::Built);
+    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletstyle.css", "index.html"}));
+}
+
+TEST(Generator, EmptyTreeBuildsNothing)
+{
+    test::TempDir out;
+    EXPECT_EQ(BuildOutput(NodeTree{}, {}, out.path()), BuildStatus::EmptyTree);
+    EXPECT_TRUE(out.entries().empty());
+}
+
+TEST(Generator, FailedWritesStopTheBuild)
+{
+    const NodeTree tree = MakeTree({{0, "R"}});
+    test::TempDir dir;
+    const std::string missing = dir.file("out");
+    try {
+        BuildOutput(tree, {}, missing);
+        ADD_FAILURE() << "built into a missing folder";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing + "/Ramulet.js");
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing)) << "the out folder is never created";
+
+    // The style sheet cannot be replaced: the script stays written, the error names the sheet.
+    std::filesystem::create_directory(dir.file("css-blocked"));
+    std::filesystem::create_directory(dir.file("css-blocked/Ramuletstyle.css"));
+    try {
+        BuildOutput(tree, {}, dir.file("css-blocked"));
+        ADD_FAILURE() << "built over a folder";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.file("css-blocked") + "/Ramuletstyle.css");
+    }
+    EXPECT_EQ(test::ReadRaw(dir.file("css-blocked/Ramulet.js")), GenerateScript(tree, {}));
+
+    // A read-only out folder: nothing written, nothing left behind.
+    std::filesystem::create_directory(dir.file("readonly"));
+    ::chmod(dir.file("readonly").c_str(), 0555);
+    EXPECT_THROW(BuildOutput(tree, {}, dir.file("readonly")), Error);
+    EXPECT_TRUE(test::Entries(dir.file("readonly")).empty());
+}
+
+}  // namespace
+}  // namespace dendrix
