@@ -25,7 +25,8 @@ public:
 
         bool operator==(const Write& other) const
         {
-            return std::tie(hive, key, name, value) == std::tie(other.hive, other.key, other.name, other.value);
+            return std::tie(hive, key, name, value) ==
+                   std::tie(other.hive, other.key, other.name, other.value);
         }
     };
 

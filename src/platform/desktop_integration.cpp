@@ -181,11 +181,20 @@ QString DesktopExecValue(const QString& program)
     QString value;
     for (const QChar c : argument) {
         switch (c.unicode()) {
-        case '\\': value += QStringLiteral("\\\\"); break;
-        case '\n': value += QStringLiteral("\\n"); break;
-        case '\t': value += QStringLiteral("\\t"); break;
-        case '\r': value += QStringLiteral("\\r"); break;
-        default: value += c;
+            case '\\':
+                value += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                value += QStringLiteral("\\n");
+                break;
+            case '\t':
+                value += QStringLiteral("\\t");
+                break;
+            case '\r':
+                value += QStringLiteral("\\r");
+                break;
+            default:
+                value += c;
         }
     }
     return value + QStringLiteral(" %f");
@@ -225,7 +234,8 @@ QByteArray WithDefaultApplication(const QByteArray& mimeAppsList, const QString&
     if (!written) {
         if (!lines.isEmpty() && lines.last().end.isEmpty()) lines.last().end = newline;
         if (insertAt < 0) {
-            if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty()) lines.append({QByteArray(), newline});
+            if (!lines.isEmpty() && !lines.last().text.trimmed().isEmpty())
+                lines.append({QByteArray(), newline});
             lines.append({'[' + kDefaultGroup + ']', newline});
             insertAt = lines.size();
         }
@@ -294,7 +304,8 @@ void DesktopIntegration::registerFileType()
 {
     WriteAtomically(mimePackagePath(), mimePackageText());
     const QString updateMime = ToolPath(QStringLiteral("update-mime-database"));
-    if (!updateMime.isEmpty()) RunTool(updateMime, {DataHome() + QStringLiteral("/mime")}, options_.toolTimeoutMs);
+    if (!updateMime.isEmpty())
+        RunTool(updateMime, {DataHome() + QStringLiteral("/mime")}, options_.toolTimeoutMs);
 
     WriteAtomically(desktopEntryPath(), desktopEntryText());
     const QString updateDesktop = ToolPath(QStringLiteral("update-desktop-database"));
@@ -310,9 +321,9 @@ void DesktopIntegration::registerFileType()
         const auto current = ReadIfPresent(mimeAppsListPath());
         if (!current && QFileInfo::exists(mimeAppsListPath()))
             throw Error("Cannot open file " + QFile::encodeName(mimeAppsListPath()).toStdString());
-        WriteAtomically(mimeAppsListPath(), WithDefaultApplication(current.value_or(QByteArray()),
-                                                                   QLatin1String(kMimeType),
-                                                                   QLatin1String(kDesktopFileId)));
+        WriteAtomically(mimeAppsListPath(),
+                        WithDefaultApplication(current.value_or(QByteArray()), QLatin1String(kMimeType),
+                                               QLatin1String(kDesktopFileId)));
     }
 }
 
@@ -323,9 +334,12 @@ bool DesktopIntegration::isDefaultHandler()
         if (ReadIfPresent(mimePackagePath()) != mimePackageText()) return false;
         const QString xdgMime = ToolPath(QStringLiteral("xdg-mime"));
         if (!xdgMime.isEmpty()) {
-            const QString answer = QString::fromUtf8(
-                RunTool(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(kMimeType)},
-                        options_.toolTimeoutMs)).trimmed();
+            const QString answer =
+                QString::fromUtf8(
+                    RunTool(xdgMime,
+                            {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(kMimeType)},
+                            options_.queryTimeoutMs))
+                    .trimmed();
             // xdg-utils' generic mode cannot follow a quoted Exec path and then answers
             // nothing; only a different entry named by the tool counts against us.
             if (!answer.isEmpty()) return answer == QLatin1String(kDesktopFileId);

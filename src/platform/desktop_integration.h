@@ -30,7 +30,8 @@ public:
     static constexpr const char* kMimePackageName = "corvane-dendrix.xml";
 
     struct Options {
-        int toolTimeoutMs = 30000;
+        int toolTimeoutMs = 30000;  // each step of a registration
+        int queryTimeoutMs = 5000;  // the question asked at every start
     };
 
     explicit DesktopIntegration(QString executablePath);

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -63,8 +63,9 @@ std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser()
 
 std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser(const std::string& executablePath)
 {
-    return std::unique_ptr<FileAssociation>(new FileAssociation(
-        std::make_unique<RegistryStore>(RegistryStore::DefaultPath()), executablePath, DesktopFor(executablePath)));
+    return std::unique_ptr<FileAssociation>(
+        new FileAssociation(std::make_unique<RegistryStore>(RegistryStore::DefaultPath()), executablePath,
+                            DesktopFor(executablePath)));
 }
 
 bool FileAssociation::needsAssociation()

@@ -21,13 +21,17 @@ const int kLockTimeoutMs = 5000;
 
 QString HiveName(Hive hive)
 {
-    return hive == Hive::ClassesRoot ? QStringLiteral("HKEY_CLASSES_ROOT") : QStringLiteral("HKEY_CURRENT_USER");
+    return hive == Hive::ClassesRoot ? QStringLiteral("HKEY_CLASSES_ROOT")
+                                     : QStringLiteral("HKEY_CURRENT_USER");
 }
 
 const std::pair<ValueType, const char*> kTypeNames[] = {
-    {ValueType::String, "REG_SZ"},       {ValueType::ExpandString, "REG_EXPAND_SZ"},
-    {ValueType::MultiString, "REG_MULTI_SZ"}, {ValueType::Dword, "REG_DWORD"},
-    {ValueType::Qword, "REG_QWORD"},     {ValueType::Binary, "REG_BINARY"},
+    {ValueType::String, "REG_SZ"},
+    {ValueType::ExpandString, "REG_EXPAND_SZ"},
+    {ValueType::MultiString, "REG_MULTI_SZ"},
+    {ValueType::Dword, "REG_DWORD"},
+    {ValueType::Qword, "REG_QWORD"},
+    {ValueType::Binary, "REG_BINARY"},
     {ValueType::None, "REG_NONE"},
 };
 
@@ -65,9 +69,11 @@ bool DecodeText(const QJsonValue& value, std::string* text)
         return true;
     }
     const QJsonObject object = value.toObject();
-    if (!value.isObject() || object.size() != 1 || !object.value(QStringLiteral("base64")).isString()) return false;
-    const auto decoded = QByteArray::fromBase64Encoding(object.value(QStringLiteral("base64")).toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!value.isObject() || object.size() != 1 || !object.value(QStringLiteral("base64")).isString())
+        return false;
+    const auto decoded =
+        QByteArray::fromBase64Encoding(object.value(QStringLiteral("base64")).toString().toLatin1(),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return false;
     *text = decoded.decoded.toStdString();
     return true;
@@ -86,7 +92,8 @@ bool ValidValue(const QJsonValue& entry)
     const QJsonObject value = entry.toObject();
     std::string ignored;
     return entry.isObject() && DecodeText(value.value(QStringLiteral("name")), &ignored) &&
-           value.value(QStringLiteral("type")).isString() && DecodeText(value.value(QStringLiteral("data")), &ignored);
+           value.value(QStringLiteral("type")).isString() &&
+           DecodeText(value.value(QStringLiteral("data")), &ignored);
 }
 
 bool ValidKey(const QJsonValue& entry)
@@ -107,7 +114,8 @@ bool ValidKey(const QJsonValue& entry)
 bool ValidDocument(const QJsonObject& root)
 {
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormat) ||
-        root.value(QStringLiteral("version")).toInt(-1) != kVersion || !root.value(QStringLiteral("hives")).isObject())
+        root.value(QStringLiteral("version")).toInt(-1) != kVersion ||
+        !root.value(QStringLiteral("hives")).isObject())
         return false;
     const QJsonObject hives = root.value(QStringLiteral("hives")).toObject();
     for (auto it = hives.begin(); it != hives.end(); ++it) {
@@ -157,7 +165,8 @@ QString RegistryStore::DefaultPath()
     return config + QStringLiteral("/Dendrix/registry.json");
 }
 
-std::optional<RegistryValue> RegistryStore::value(Hive hive, const std::string& key, const std::string& name) const
+std::optional<RegistryValue> RegistryStore::value(Hive hive, const std::string& key,
+                                                  const std::string& name) const
 {
     QJsonObject root;
     if (LoadDocument(filePath_, &root) != Load::Loaded) return std::nullopt;
@@ -198,22 +207,23 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
 
     QJsonObject root;
     switch (LoadDocument(filePath_, &root)) {
-    case Load::Unusable:
-        throw FailedToSetData(name);
-    case Load::Missing:
-        root = {{QStringLiteral("format"), QLatin1String(kFormat)},
-                {QStringLiteral("version"), kVersion},
-                {QStringLiteral("hives"), QJsonObject()}};
-        break;
-    case Load::Loaded:
-        break;
+        case Load::Unusable:
+            throw FailedToSetData(name);
+        case Load::Missing:
+            root = {{QStringLiteral("format"), QLatin1String(kFormat)},
+                    {QStringLiteral("version"), kVersion},
+                    {QStringLiteral("hives"), QJsonObject()}};
+            break;
+        case Load::Loaded:
+            break;
     }
 
     QJsonObject hives = root.value(QStringLiteral("hives")).toObject();
     QJsonArray keys = hives.value(HiveName(hive)).toArray();
     int keyIndex = FindIndex(keys, QStringLiteral("key"), Folded(key));
     if (keyIndex < 0) {
-        keys.append(QJsonObject{{QStringLiteral("key"), EncodeText(key)}, {QStringLiteral("values"), QJsonArray()}});
+        keys.append(
+            QJsonObject{{QStringLiteral("key"), EncodeText(key)}, {QStringLiteral("values"), QJsonArray()}});
         keyIndex = keys.size() - 1;
     }
     QJsonObject keyObject = keys.at(keyIndex).toObject();

@@ -49,7 +49,8 @@ TEST(Association, NeedsAssociationUnlessTheCommandIsExactlyOurs)
     const Case cases[] = {
         {"nothing registered", std::nullopt, std::nullopt, true},
         {"registered to us", Sz("DNXPFile"), Sz(ours), false},
-        {"an expandable string reads as text", Sz("DNXPFile"), RegistryValue{ValueType::ExpandString, ours}, false},
+        {"an expandable string reads as text", Sz("DNXPFile"), RegistryValue{ValueType::ExpandString, ours},
+         false},
         {"command key missing", Sz("DNXPFile"), std::nullopt, true},
         {"our program at another place", Sz("DNXPFile"), Sz(AssociationCommand("/usr/bin/dendrix")), true},
         {"command differs only in case", Sz("DNXPFile"), Sz("\"/opt/dendrix 2/dendrix\" \"%1\""), true},
@@ -83,14 +84,15 @@ TEST(Association, ValuesOfAnotherTypeFailWithTheirName)
     registry.setValue(Hive::ClassesRoot, kCommandKey, "", {ValueType::Binary, AssociationCommand(kExe)});
     ExpectError([&] { NeedsAssociation(registry, kExe); }, "Invalid data type for ''");
 
-    registry.setValue(Hive::CurrentUser, NeverAskKey("2.1"), "neverAsk2Associate", {ValueType::MultiString, "YES"});
+    registry.setValue(Hive::CurrentUser, NeverAskKey("2.1"), "neverAsk2Associate",
+                      {ValueType::MultiString, "YES"});
     ExpectError([&] { NeverAskSet(registry, "2.1"); }, "Invalid data type for 'neverAsk2Associate'");
 }
 
 TEST(Association, OnlyExactlyYesUnderThisVersionSetsTheFlag)
 {
-    const std::pair<const char*, bool> cases[] = {
-        {"YES", true}, {"yes", false}, {"Yes", false}, {"YES ", false}, {"", false}, {"1", false}};
+    const std::pair<const char*, bool> cases[] = {{"YES", true},   {"yes", false}, {"Yes", false},
+                                                  {"YES ", false}, {"", false},    {"1", false}};
     for (const auto& [text, set] : cases) {
         MemoryRegistry registry;
         registry.setValue(Hive::CurrentUser, NeverAskKey("2.1"), "neverAsk2Associate", Sz(text));

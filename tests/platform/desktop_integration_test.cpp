@@ -37,10 +37,10 @@ protected:
         env_.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
         env_.set("DENDRIX_STUB_OUT", path("stub-out"));
         env_.set("GIO_USE_VFS", QStringLiteral("local"));
-        for (const char* name : {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION",
-                                 "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
-                                 "XDG_MENU_PREFIX", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY",
-                                 "BROWSER"})
+        for (const char* name :
+             {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+              "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX",
+              "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "BROWSER"})
             env_.unset(name);
         QDir().mkpath(path("home"));
     }
@@ -110,7 +110,8 @@ TEST(DesktopExec, QuotesAndEscapesOnlyWhereTheRulesAsk)
         {QStringLiteral("/o/tab\there"), QStringLiteral("\"/o/tab\\there\" %f")},
         {QStringLiteral("/o/\u00e4\u00f6\u00fc"), QStringLiteral("/o/\u00e4\u00f6\u00fc %f")},
     };
-    for (const auto& [program, exec] : cases) EXPECT_EQ(DesktopExecValue(program), exec) << program.toStdString();
+    for (const auto& [program, exec] : cases)
+        EXPECT_EQ(DesktopExecValue(program), exec) << program.toStdString();
 }
 
 TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
@@ -125,7 +126,8 @@ TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
     const Case cases[] = {
         {"no file", "", "[Default Applications]\napplication/x-t=ours.desktop;\n"},
         {"no defaults group", "[Added Associations]\ntext/plain=ed.desktop;\n",
-         "[Added Associations]\ntext/plain=ed.desktop;\n\n[Default Applications]\napplication/x-t=ours.desktop;\n"},
+         "[Added Associations]\ntext/plain=ed.desktop;\n\n[Default "
+         "Applications]\napplication/x-t=ours.desktop;\n"},
         {"replaces only our line, in the defaults group only",
          "# mine\n[Added Associations]\napplication/x-t=a.desktop;\n\n[Default Applications]\n"
          "text/html=web.desktop\napplication/x-t = other.desktop;more.desktop;\ntext/plain=ed.desktop;\n",
@@ -135,7 +137,8 @@ TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
          "[Default Applications]\ntext/html=web.desktop\n\n[Removed Associations]\nx/y=z.desktop\n",
          "[Default Applications]\ntext/html=web.desktop\napplication/x-t=ours.desktop;\n\n"
          "[Removed Associations]\nx/y=z.desktop\n"},
-        {"a later duplicate goes", "[Default Applications]\napplication/x-t=a;\n[Default Applications]\napplication/x-t=b;\n",
+        {"a later duplicate goes",
+         "[Default Applications]\napplication/x-t=a;\n[Default Applications]\napplication/x-t=b;\n",
          "[Default Applications]\napplication/x-t=ours.desktop;\n[Default Applications]\n"},
         {"a longer type is another key", "[Default Applications]\napplication/x-tt=a;",
          "[Default Applications]\napplication/x-tt=a;\napplication/x-t=ours.desktop;\n"},
@@ -148,7 +151,8 @@ TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
         const QByteArray after = WithDefaultApplication(c.before, type, id);
         EXPECT_EQ(after, c.after) << c.what;
         EXPECT_EQ(DefaultApplicationIn(after, type), id) << c.what;
-        EXPECT_EQ(WithDefaultApplication(after, type, id), after) << c.what << ": applying twice changes nothing";
+        EXPECT_EQ(WithDefaultApplication(after, type, id), after)
+            << c.what << ": applying twice changes nothing";
     }
     EXPECT_EQ(DefaultApplicationIn("[Default Applications]\napplication/x-t = b.desktop;c.desktop\n", type),
               QStringLiteral("b.desktop"));
@@ -157,7 +161,8 @@ TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
 
 TEST_F(DesktopTest, RegistersTheTypeTheEntryAndTheDefaultWithXdgUtils)
 {
-    RequireTools({"xdg-mime", "update-mime-database", "update-desktop-database", "mimetype", "desktop-file-validate"});
+    RequireTools(
+        {"xdg-mime", "update-mime-database", "update-desktop-database", "mimetype", "desktop-file-validate"});
     const QString program = stub(QStringLiteral("app/dendrix"));
     DesktopIntegration desktop(program);
     EXPECT_FALSE(desktop.isDefaultHandler());
@@ -215,14 +220,16 @@ TEST_F(DesktopTest, APathWithBlanksQuotesAndPercentStillRunsTheProgram)
         DesktopIntegration desktop(program);
         desktop.registerFileType();
 
-        const auto validation = RunProgram(QStringLiteral("desktop-file-validate"), {desktop.desktopEntryPath()});
+        const auto validation =
+            RunProgram(QStringLiteral("desktop-file-validate"), {desktop.desktopEntryPath()});
         EXPECT_EQ(validation.exitCode, 0) << validation.out.constData();
         EXPECT_EQ(validation.out + validation.err, QByteArray()) << "not even a hint";
         EXPECT_TRUE(desktop.isDefaultHandler()) << folder.toStdString();
         if (!glibCanRun) continue;
 
         ASSERT_TRUE(WriteAll(path("a project %f.dnx"), "Dendrix Project File\r\n"));
-        const auto opened = RunProgram(QStringLiteral("gio"), {QStringLiteral("open"), path("a project %f.dnx")});
+        const auto opened =
+            RunProgram(QStringLiteral("gio"), {QStringLiteral("open"), path("a project %f.dnx")});
         EXPECT_EQ(opened.exitCode, 0) << opened.err.constData();
         EXPECT_EQ(stubRun(), (QStringList{program, path("a project %f.dnx")})) << folder.toStdString();
     }
@@ -230,9 +237,9 @@ TEST_F(DesktopTest, APathWithBlanksQuotesAndPercentStillRunsTheProgram)
 
 TEST_F(DesktopTest, WithoutXdgMimeOnlyOurLineOfMimeappsListChanges)
 {
-    const QByteArray before =
-        "# hand-edited\n[Default Applications]\ntext/html=firefox.desktop\n" + kType.toUtf8() +
-        "=old.desktop;\n\n[Added Associations]\n" + kType.toUtf8() + "=old.desktop;\n";
+    const QByteArray before = "# hand-edited\n[Default Applications]\ntext/html=firefox.desktop\n" +
+                              kType.toUtf8() + "=old.desktop;\n\n[Added Associations]\n" + kType.toUtf8() +
+                              "=old.desktop;\n";
     ASSERT_TRUE(WriteAll(path("config/mimeapps.list"), before));
     const QString program = stub(QStringLiteral("app/dendrix"));
     const QString realPath = qEnvironmentVariable("PATH");
@@ -261,14 +268,17 @@ TEST_F(DesktopTest, AFailingStepStopsWithAClearError)
     const QString bin = path("bin");
     env_.set("PATH", bin);
 
-    ASSERT_TRUE(WriteAll(bin + QStringLiteral("/xdg-mime"), "#!/bin/sh\necho 'no such desktop' >&2\nexit 3\n", true));
+    ASSERT_TRUE(
+        WriteAll(bin + QStringLiteral("/xdg-mime"), "#!/bin/sh\necho 'no such desktop' >&2\nexit 3\n", true));
     DesktopIntegration desktop(program);
-    EXPECT_EQ(ErrorOf(desktop),
-              "\"xdg-mime default corvane-dendrix.desktop application/x-dendrix-project\" failed with exit code 3: "
-              "no such desktop");
+    EXPECT_EQ(
+        ErrorOf(desktop),
+        "\"xdg-mime default corvane-dendrix.desktop application/x-dendrix-project\" failed with exit code 3: "
+        "no such desktop");
     EXPECT_FALSE(desktop.isDefaultHandler());
 
-    ASSERT_TRUE(WriteAll(bin + QStringLiteral("/update-mime-database"), "#!/bin/sh\nexec /bin/sleep 20\n", true));
+    ASSERT_TRUE(
+        WriteAll(bin + QStringLiteral("/update-mime-database"), "#!/bin/sh\nexec /bin/sleep 20\n", true));
     DesktopIntegration slow(program, {300});
     QElapsedTimer timer;
     timer.start();
@@ -278,12 +288,13 @@ TEST_F(DesktopTest, AFailingStepStopsWithAClearError)
     QFile::remove(bin + QStringLiteral("/update-mime-database"));
 
     ASSERT_TRUE(WriteAll(bin + QStringLiteral("/update-desktop-database"), "#!/bin/sh\nkill -9 $$\n", true));
-    EXPECT_EQ(ErrorOf(desktop), "\"update-desktop-database " + path("data/applications").toStdString() +
-                                    "\" crashed");
+    EXPECT_EQ(ErrorOf(desktop),
+              "\"update-desktop-database " + path("data/applications").toStdString() + "\" crashed");
 
     ASSERT_TRUE(WriteAll(path("blocked"), "a file, not a folder"));
     env_.set("XDG_DATA_HOME", path("blocked"));
-    EXPECT_EQ(ErrorOf(desktop), "Cannot create file " + path("blocked/mime/packages/corvane-dendrix.xml").toStdString());
+    EXPECT_EQ(ErrorOf(desktop),
+              "Cannot create file " + path("blocked/mime/packages/corvane-dendrix.xml").toStdString());
 }
 
 TEST_F(DesktopTest, AnUnreadableMimeappsListIsNotReplaced)

@@ -67,7 +67,8 @@ TEST(FileAssociation, RegistersTheRegistryEntriesThenTheDesktop)
 
     desktop.isDefault = false;  // the user picked another program on the desktop
     EXPECT_TRUE(association.needsAssociation());
-    EXPECT_FALSE(FileAssociation(registry, kExe).needsAssociation()) << "without a desktop only the registry counts";
+    EXPECT_FALSE(FileAssociation(registry, kExe).needsAssociation())
+        << "without a desktop only the registry counts";
 }
 
 TEST(FileAssociation, TheFirstFailingStepEndsRegistration)
@@ -100,14 +101,16 @@ TEST(FileAssociation, TheNeverAskFlagFollowsTheVersionText)
     EXPECT_FALSE(association.neverAsk("2.2"));
 
     registry.lockKey(Hive::CurrentUser, "Software");
-    EXPECT_EQ(ErrorOf([&] { association.writeNeverAsk("2.2"); }), "Failed to set data for 'neverAsk2Associate'");
+    EXPECT_EQ(ErrorOf([&] { association.writeNeverAsk("2.2"); }),
+              "Failed to set data for 'neverAsk2Associate'");
 }
 
 // The whole chain for one user: the store file and the desktop, in temporary folders.
 TEST(FileAssociation, ForCurrentUserKeepsEverythingInTheUsersFolders)
 {
     for (const char* tool : {"xdg-mime", "update-mime-database", "update-desktop-database"}) {
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is missing";
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing";
     }
     QTemporaryDir dir;
     test::ScopedEnv env;

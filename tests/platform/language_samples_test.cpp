@@ -12,9 +12,10 @@ using dendrix::LanguageFile;
 
 namespace {
 
-const int kReadLines[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25, 26, 27, 28, 30,
-                          31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 44, 45, 47, 48, 49, 51, 52, 53, 54, 55,
-                          56, 57, 59, 60, 61, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80};
+const int kReadLines[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24,
+                          25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                          44, 45, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 63, 64,
+                          65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80};
 
 std::string Sample(const char* language)
 {
@@ -50,7 +51,8 @@ TEST(LanguageSamples, AreCompleteUtf8FilesThatKeepTheVersionKey)
             const std::string& text = file.line(i);
             EXPECT_FALSE(text.empty()) << language << " line " << i;
             const QByteArray bytes = QByteArray::fromStdString(text);
-            EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << language << " line " << i << " is not UTF-8";
+            EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes)
+                << language << " line " << i << " is not UTF-8";
         }
     }
 }

@@ -57,7 +57,8 @@ TEST_F(RegistryStoreTest, KeepsTypedValuesAcrossInstances)
     EXPECT_EQ(store.value(Hive::CurrentUser, "K", "dword"),
               (RegistryValue{ValueType::Dword, std::string("\x2a\0\0\0", 4)}));
     EXPECT_EQ(store.value(Hive::CurrentUser, "K", "binary"), (RegistryValue{ValueType::Binary, odd}));
-    EXPECT_EQ(ErrorOf([&] { store.readString(Hive::CurrentUser, "K", "dword"); }), "Invalid data type for 'dword'");
+    EXPECT_EQ(ErrorOf([&] { store.readString(Hive::CurrentUser, "K", "dword"); }),
+              "Invalid data type for 'dword'");
     EXPECT_EQ(ErrorOf([&] { store.readString(Hive::CurrentUser, "K", "binary"); }),
               "Invalid data type for 'binary'");
     EXPECT_EQ(store.readString(Hive::CurrentUser, "K", "missing"), "");
@@ -68,8 +69,8 @@ TEST_F(RegistryStoreTest, KeepsTypedValuesAcrossInstances)
 TEST_F(RegistryStoreTest, KeyNamesAreOpaqueAndCaseInsensitive)
 {
     RegistryStore store(path());
-    const std::string keys[] = {"..\\..\\escape", "a/b/../../c", "/etc/passwd", "Software\\Corvane\\Dendrix_../../x",
-                                std::string("nul\0key", 7)};
+    const std::string keys[] = {"..\\..\\escape", "a/b/../../c", "/etc/passwd",
+                                "Software\\Corvane\\Dendrix_../../x", std::string("nul\0key", 7)};
     for (const std::string& key : keys) store.writeString(Hive::CurrentUser, key, "v", key);
     for (const std::string& key : keys) EXPECT_EQ(store.readString(Hive::CurrentUser, key, "v"), key);
     EXPECT_EQ(Entries(folder()), QStringList{QStringLiteral("registry.json")})
@@ -77,10 +78,13 @@ TEST_F(RegistryStoreTest, KeyNamesAreOpaqueAndCaseInsensitive)
     EXPECT_EQ(Entries(dir_.path()), QStringList{QStringLiteral("Dendrix")});
 
     store.writeString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate", "YES");
-    EXPECT_EQ(store.readString(Hive::CurrentUser, "SOFTWARE\\corvane\\dendrix_2.1", "NeverAsk2Associate"), "YES");
+    EXPECT_EQ(store.readString(Hive::CurrentUser, "SOFTWARE\\corvane\\dendrix_2.1", "NeverAsk2Associate"),
+              "YES");
     store.writeString(Hive::CurrentUser, "software\\CORVANE\\Dendrix_2.1", "NEVERASK2ASSOCIATE", "no");
-    EXPECT_EQ(store.readString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate"), "no");
-    EXPECT_EQ(ReadAll(path()).count("neverAsk2Associate"), 1) << "the name keeps the spelling of its first write";
+    EXPECT_EQ(store.readString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate"),
+              "no");
+    EXPECT_EQ(ReadAll(path()).count("neverAsk2Associate"), 1)
+        << "the name keeps the spelling of its first write";
 }
 
 TEST_F(RegistryStoreTest, AFileThatCannotBeParsedRefusesWritesAndIsKept)
@@ -99,11 +103,12 @@ TEST_F(RegistryStoreTest, AFileThatCannotBeParsedRefusesWritesAndIsKept)
     for (const QByteArray& content : contents) {
         ASSERT_TRUE(WriteAll(path(), content));
         RegistryStore store(path());
-        EXPECT_EQ(store.readString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate"), "")
+        EXPECT_EQ(store.readString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate"),
+                  "")
             << content.constData();
         EXPECT_EQ(ErrorOf([&] {
-                      store.writeString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate",
-                                        "YES");
+                      store.writeString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1",
+                                        "neverAsk2Associate", "YES");
                   }),
                   "Failed to set data for 'neverAsk2Associate'")
             << content.constData();

@@ -43,8 +43,9 @@ private:
     void save(const std::string& name)
     {
         if (saved_.count(name)) return;
-        saved_[name] = qEnvironmentVariableIsSet(name.c_str()) ? std::optional<QByteArray>(qgetenv(name.c_str()))
-                                                               : std::nullopt;
+        saved_[name] = qEnvironmentVariableIsSet(name.c_str())
+                           ? std::optional<QByteArray>(qgetenv(name.c_str()))
+                           : std::nullopt;
     }
     std::map<std::string, std::optional<QByteArray>> saved_;
 };
@@ -86,7 +87,8 @@ inline bool WriteAll(const QString& path, const QByteArray& bytes, bool executab
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
     file.close();
-    if (executable) file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     return true;
 }
 
