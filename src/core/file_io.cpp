@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,48 +128,86 @@ std::string ReadFileBytes(const std::string& path)
     return bytes;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes)
+AtomicFileWriter::AtomicFileWriter(const std::string& path)
+    : path_(path),
+      target_(path)
 {
-    const Error failure("Cannot create file " + path);
-    std::string target = path;
-    if (target.empty() || !ResolveLinks(target)) throw failure;
+    if (target_.empty() || !ResolveLinks(target_)) fail();
 
-    const std::string dir = DirName(target);
+    dir_ = DirName(target_);
     struct stat dirStat;
     // A folder or a file without any write permission counts as read-only even for the
     // superuser, as the read-only attribute did where the program comes from.
-    if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode))
-        throw failure;
+    if (::stat(dir_.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode)) fail();
 
     struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
-        throw failure;
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
+        fail();
 
-    std::string temp;
-    Fd fd(CreateTemporary(dir, BaseName(target), temp));
-    if (fd.get() < 0) throw failure;
-
-    bool ok = true;
+    fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
+    if (fd_ < 0) fail();
     if (exists) {
-        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
         // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
-        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-            if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
             }
         }
     }
-    ok = ok && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        throw failure;
+    buffer_.reset(new char[kBufferSize]);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (fd_ >= 0) ::close(fd_);
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void AtomicFileWriter::fail()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    throw Error("Cannot create file " + path_);
+}
+
+void AtomicFileWriter::flush()
+{
+    if (!WriteAll(fd_, std::string_view(buffer_.get(), used_))) fail();
+    used_ = 0;
+}
+
+void AtomicFileWriter::appendLarge(std::string_view bytes)
+{
+    flush();
+    if (bytes.size() < kBufferSize) {
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+        used_ = bytes.size();
+    } else if (!WriteAll(fd_, bytes)) {
+        fail();
     }
+}
+
+void AtomicFileWriter::commit()
+{
+    flush();
+    if (::fsync(fd_) != 0) fail();
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) fail();
+    temp_.clear();
     // Make the rename itself durable; the new file is complete either way, so a failure here
     // is not reported.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0) ::fsync(dirFd.get());
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes)
+{
+    AtomicFileWriter file(path);
+    file.append(bytes);
+    file.commit();
 }
 
 }  // namespace dendrix

@@ -7,7 +7,7 @@ namespace dendrix {
 
 TreeNode* TreeNode::nextSibling() const
 {
-    const auto& sib = *siblings_;
+    const auto& sib = parent_->children_;
     const auto next = static_cast<std::size_t>(row_) + 1;
     return next < sib.size() ? sib[next] : nullptr;
 }
@@ -15,7 +15,7 @@ TreeNode* TreeNode::nextSibling() const
 int TreeNode::level() const
 {
     int level = 0;
-    for (const TreeNode* p = parent_; p; p = p->parent_) ++level;
+    for (const TreeNode* p = parent_; p->parent_; p = p->parent_) ++level;
     return level;
 }
 
@@ -27,10 +27,12 @@ NodeTree& NodeTree::operator=(NodeTree&& other) noexcept
 {
     if (this == &other) return *this;
     clear();
-    top_ = std::move(other.top_);
-    other.top_.clear();
+    top_.children_ = std::move(other.top_.children_);
+    other.top_.children_.clear();
+    for (TreeNode* n : top_.children_) n->parent_ = &top_;
     size_ = std::exchange(other.size_, 0);
-    for (TreeNode* n : top_) n->siblings_ = &top_;
+    nodePool_ = std::move(other.nodePool_);
+    recordPool_ = std::move(other.recordPool_);
     changed();
     other.changed();
     return *this;
@@ -43,7 +45,7 @@ void NodeTree::ensureIndex() const
     order_.reserve(size_);
     // Iterative pre-order: a stack of (siblings, next position) avoids recursion on deep chains.
     std::vector<std::pair<const std::vector<TreeNode*>*, std::size_t>> stack;
-    stack.emplace_back(&top_, 0);
+    stack.emplace_back(&top_.children_, 0);
     while (!stack.empty()) {
         auto& [list, pos] = stack.back();
         if (pos == list->size()) {
@@ -51,7 +53,7 @@ void NodeTree::ensureIndex() const
             continue;
         }
         TreeNode* n = (*list)[pos++];
-        n->absIndex_ = order_.size();
+        n->absIndex_ = static_cast<uint32_t>(order_.size());
         order_.push_back(n);
         if (!n->children_.empty()) stack.emplace_back(&n->children_, 0);
     }
@@ -72,39 +74,52 @@ std::size_t NodeTree::absoluteIndex(const TreeNode* node) const
 
 void NodeTree::renumber(std::vector<TreeNode*>& siblings, std::size_t from)
 {
-    for (std::size_t i = from; i < siblings.size(); ++i) siblings[i]->row_ = static_cast<int>(i);
+    for (std::size_t i = from; i < siblings.size(); ++i) siblings[i]->row_ = static_cast<int32_t>(i);
 }
 
 void NodeTree::attach(TreeNode* node, TreeNode* parent, int row)
 {
-    auto& sib = siblingsOf(parent);
+    TreeNode* owner = parentOrTop(parent);
+    auto& sib = owner->children_;
     const auto pos = static_cast<std::size_t>(row);
     assert(pos <= sib.size());
-    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(pos), node);
-    node->parent_ = parent;
-    node->siblings_ = &sib;
-    renumber(sib, pos);
+    if (pos == sib.size()) {
+        sib.push_back(node);
+        node->row_ = static_cast<int32_t>(pos);
+    } else {
+        sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(pos), node);
+        renumber(sib, pos);
+    }
+    node->parent_ = owner;
 }
 
 void NodeTree::detach(TreeNode* node)
 {
-    auto& sib = siblingsOf(node->parent_);
+    auto& sib = node->parent_->children_;
     const auto pos = static_cast<std::size_t>(node->row_);
     sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(pos));
     renumber(sib, pos);
     node->parent_ = nullptr;
-    node->siblings_ = nullptr;
+}
+
+TreeNode* NodeTree::newNode(std::string caption)
+{
+    void* recordSlot = recordPool_.allocate();
+    void* nodeSlot = nodePool_.allocate();
+    auto* node = new (nodeSlot) TreeNode;
+    node->caption_ = std::move(caption);
+    node->record_ = new (recordSlot) TMyRec;
+    return node;
 }
 
 TreeNode* NodeTree::addChild(TreeNode* parent, std::string caption)
 {
-    return insertChild(parent, static_cast<int>(siblingsOf(parent).size()), std::move(caption));
+    return insertChild(parent, parentOrTop(parent)->childCount(), std::move(caption));
 }
 
 TreeNode* NodeTree::insertChild(TreeNode* parent, int row, std::string caption)
 {
-    auto* node = new TreeNode;
-    node->caption_ = std::move(caption);
+    TreeNode* node = newNode(std::move(caption));
     attach(node, parent, row);
     ++size_;
     changed();
@@ -119,7 +134,10 @@ void NodeTree::destroy(TreeNode* node)
         TreeNode* n = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), n->children_.begin(), n->children_.end());
-        delete n;
+        n->record_->~TMyRec();
+        recordPool_.deallocate(n->record_);
+        n->~TreeNode();
+        nodePool_.deallocate(n);
         --size_;
     }
 }
@@ -133,10 +151,14 @@ void NodeTree::remove(TreeNode* node)
 
 void NodeTree::clear()
 {
-    auto top = std::move(top_);
-    top_.clear();
+    auto top = std::move(top_.children_);
+    top_.children_.clear();
     for (TreeNode* n : top) destroy(n);
     size_ = 0;
+    nodePool_.release();
+    recordPool_.release();
+    order_.clear();
+    order_.shrink_to_fit();
     changed();
 }
 
@@ -144,13 +166,13 @@ void NodeTree::moveBefore(TreeNode* node, TreeNode* before)
 {
     if (node == before || IsAncestorOf(node, before)) return;
     detach(node);
-    attach(node, before->parent_, before->row_);
+    attach(node, before->parent(), before->row_);
     changed();
 }
 
 bool NodeTree::IsAncestorOf(const TreeNode* a, const TreeNode* b)
 {
-    for (const TreeNode* n = b; n; n = n->parent_)
+    for (const TreeNode* n = b; n; n = n->parent())
         if (n == a) return true;
     return false;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dendrix {
@@ -20,6 +22,66 @@ struct TMyRec {
 enum NodeKind : int32_t { nkClosedFolder = 0, nkOpenFolder = 1, nkDocument = 2 };
 
 class NodeTree;
+
+/// Fixed-size storage for many objects of one type: slots are carved from growing chunks and
+/// recycled through a free list, which saves a heap allocation (and its header) per object.
+/// It only hands out raw storage; constructing and destroying the objects is the caller's job,
+/// and every object must be destroyed before the pool is released.
+template <class T>
+class SlotPool {
+public:
+    SlotPool() = default;
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    SlotPool(SlotPool&& other) noexcept { *this = std::move(other); }
+    SlotPool& operator=(SlotPool&& other) noexcept
+    {
+        chunks_ = std::move(other.chunks_);
+        free_ = std::exchange(other.free_, nullptr);
+        next_ = std::exchange(other.next_, nullptr);
+        end_ = std::exchange(other.end_, nullptr);
+        nextChunk_ = std::exchange(other.nextChunk_, kFirstChunk);
+        other.chunks_.clear();
+        return *this;
+    }
+
+    void* allocate()
+    {
+        if (free_) return std::exchange(free_, free_->next);
+        if (next_ == end_) grow();
+        return next_++;
+    }
+    void deallocate(void* p)
+    {
+        Slot* slot = static_cast<Slot*>(p);
+        slot->next = free_;
+        free_ = slot;
+    }
+    /// Gives all memory back; only valid when no object lives in the pool.
+    void release() { *this = SlotPool(); }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(T) unsigned char storage[sizeof(T)];
+    };
+    static constexpr std::size_t kFirstChunk = 32;
+    static constexpr std::size_t kMaxChunk = 16384;
+
+    void grow()
+    {
+        chunks_.emplace_back(new Slot[nextChunk_]);
+        next_ = chunks_.back().get();
+        end_ = next_ + nextChunk_;
+        nextChunk_ = std::min(nextChunk_ * 2, kMaxChunk);
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    Slot* free_ = nullptr;
+    Slot* next_ = nullptr;
+    Slot* end_ = nullptr;
+    std::size_t nextChunk_ = kFirstChunk;
+};
 
 /// One node of the project tree. Owned by its NodeTree; never create one directly.
 class TreeNode {
@@ -41,7 +103,8 @@ public:
     TMyRec& record() { return *record_; }
     const TMyRec& record() const { return *record_; }
 
-    TreeNode* parent() const { return parent_; }
+    /// The parent node, or null for a top-level node.
+    TreeNode* parent() const { return parent_->parent_ ? parent_ : nullptr; }
     /// Position among the parent's children (or among the top-level nodes); O(1).
     int row() const { return row_; }
     int childCount() const { return static_cast<int>(children_.size()); }
@@ -57,14 +120,15 @@ private:
     TreeNode() = default;
 
     std::string caption_;
+    TMyRec* record_ = nullptr;    // from the owner's record pool
+    // The owner's hidden top node for top-level nodes: every real node has a parent_, so
+    // the siblings of any node are parent_->children_.
+    TreeNode* parent_ = nullptr;
+    std::vector<TreeNode*> children_;
     int32_t imageIndex_ = nkClosedFolder;
     int32_t selectedIndex_ = nkClosedFolder;
-    std::unique_ptr<TMyRec> record_ = std::make_unique<TMyRec>();
-    TreeNode* parent_ = nullptr;
-    const std::vector<TreeNode*>* siblings_ = nullptr;  // the vector this node stands in
-    int row_ = 0;
-    std::vector<TreeNode*> children_;
-    mutable std::size_t absIndex_ = 0;  // valid while the owner's pre-order table is
+    int32_t row_ = 0;
+    mutable uint32_t absIndex_ = 0;  // valid while the owner's pre-order table is
 };
 
 /// The project tree: an ordered forest (normally a single root) of TreeNodes.
@@ -81,9 +145,9 @@ public:
     /// Total number of nodes.
     std::size_t count() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const std::vector<TreeNode*>& topLevel() const { return top_; }
+    const std::vector<TreeNode*>& topLevel() const { return top_.children_; }
     /// The root: the first top-level node, or null for an empty tree.
-    TreeNode* root() const { return top_.empty() ? nullptr : top_.front(); }
+    TreeNode* root() const { return top_.children_.empty() ? nullptr : top_.children_.front(); }
 
     /// Node at pre-order position n (0 = root), or null when n is out of range.
     /// Amortised O(1): the pre-order table is rebuilt lazily after structural edits.
@@ -108,6 +172,7 @@ public:
     static bool IsAncestorOf(const TreeNode* a, const TreeNode* b);
     /// Appends to target a pre-order copy of source's subtree; each copy takes over the
     /// source node's record (the source is left with an empty one). Returns the new top node.
+    /// Source and target are nodes of this tree.
     TreeNode* CopySubtree(TreeNode* source, TreeNode* target);
     /// CopySubtree, then deletes the source subtree. Refused (returns null) when the move
     /// would put source inside its own subtree.
@@ -115,7 +180,8 @@ public:
 
     /// Calls f(node) for every node in pre-order, iteratively.
     template <class F>
-    void forEach(F&& f) const {
+    void forEach(F&& f) const
+    {
         ensureIndex();
         for (TreeNode* n : order_) f(n);
     }
@@ -124,17 +190,24 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
-    std::vector<TreeNode*>& siblingsOf(TreeNode* parent) { return parent ? parent->children_ : top_; }
+    TreeNode* parentOrTop(TreeNode* parent) { return parent ? parent : &top_; }
+    TreeNode* newNode(std::string caption);
     void detach(TreeNode* node);
     void attach(TreeNode* node, TreeNode* parent, int row);
     void renumber(std::vector<TreeNode*>& siblings, std::size_t from);
     void destroy(TreeNode* node);
-    void changed() { ++revision_; indexValid_ = false; }
+    void changed()
+    {
+        ++revision_;
+        indexValid_ = false;
+    }
     void ensureIndex() const;
 
-    std::vector<TreeNode*> top_;
+    TreeNode top_;  // hidden parent of the top-level nodes; has no parent itself
     std::size_t size_ = 0;
     std::uint64_t revision_ = 0;
+    SlotPool<TreeNode> nodePool_;
+    SlotPool<TMyRec> recordPool_;
     mutable std::vector<TreeNode*> order_;
     mutable bool indexValid_ = true;
 };

@@ -6,7 +6,10 @@
 #include "line_reader.h"
 #include "styles.h"
 
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,24 +27,26 @@ constexpr std::string_view kCrLf = "\r\n";
 // Reading
 
 /// Lines of the file; a position past the last line reads as an empty line.
+template <class Scanner>
 class Lines {
 public:
-    explicit Lines(std::string_view text) : scanner_(text) {}
+    explicit Lines(Scanner& scanner) : scanner_(scanner) {}
     std::string_view next()
     {
         std::string_view line;
         return scanner_.next(line) ? line : std::string_view();
     }
-    bool atEnd() const { return scanner_.atEnd(); }
+    bool atEnd() { return scanner_.atEnd(); }
 
 private:
-    LineScanner scanner_;
+    Scanner& scanner_;
 };
 
 /// Builds the tree from the lines up to the kind marker, placing each line against the node
 /// made for the line before it. The marker is looked for first: a file without one is
 /// incomplete whatever its tree lines say.
-void ReadTree(Lines& lines, NodeTree& tree)
+template <class Scanner>
+void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
 {
     std::vector<TreeNode*> path;  // the node made for the previous line and its ancestors
     std::optional<Error> levelError;
@@ -70,7 +75,9 @@ void ReadTree(Lines& lines, NodeTree& tree)
 }
 
 /// Fills one text field of every node from the lines up to `endMarker`.
-void ReadTextSection(Lines& lines, const NodeTree& tree, std::string_view endMarker, std::string TMyRec::*field)
+template <class Scanner>
+void ReadTextSection(Lines<Scanner>& lines, const NodeTree& tree, std::string_view endMarker,
+                     std::string TMyRec::*field)
 {
     const std::size_t count = tree.count();
     for (std::size_t n = 0;; ++n) {
@@ -119,7 +126,9 @@ std::string Quote(std::string_view text)
 
 bool HasLineBreakOrNul(std::string_view text)
 {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    for (char c : text)
+        if (c == '\r' || c == '\n' || c == '\0') return true;
+    return false;
 }
 
 [[noreturn]] void Refuse(std::size_t n, const TreeNode& node, const std::string& problem)
@@ -170,14 +179,23 @@ std::size_t CheckAndMeasure(const NodeTree& tree, const ProjectSettings& setting
     return size;
 }
 
-void Line(std::string& out, std::string_view text)
+/// Output into a string (the writer's text in memory).
+struct StringOut {
+    std::string& text;
+    void append(std::string_view bytes) { text.append(bytes); }
+    void append(std::size_t count, char c) { text.append(count, c); }
+};
+
+template <class Out>
+void Line(Out& out, std::string_view text)
 {
     out.append(text);
     out.append(kCrLf);
 }
 
 /// The tree section: each node as TABs for its depth, then its caption, in pre-order.
-void WriteTree(std::string& out, const NodeTree& tree)
+template <class Out>
+void WriteTree(Out& out, const NodeTree& tree)
 {
     WalkWithDepth(tree, [&](const TreeNode* node, std::size_t depth) {
         out.append(depth, '\t');
@@ -185,7 +203,8 @@ void WriteTree(std::string& out, const NodeTree& tree)
     });
 }
 
-void WriteTextSection(std::string& out, const NodeTree& tree, std::string_view marker, std::string TMyRec::*field)
+template <class Out>
+void WriteTextSection(Out& out, const NodeTree& tree, std::string_view marker, std::string TMyRec::*field)
 {
     Line(out, marker);
     tree.forEach([&](const TreeNode* node) { Line(out, node->record().*field); });
@@ -193,11 +212,40 @@ void WriteTextSection(std::string& out, const NodeTree& tree, std::string_view m
 
 std::string Decoration(std::int32_t index) { return std::to_string(index >= 0 && index <= 3 ? index : -1); }
 
-}  // namespace
-
-ReadStatus ReadProjectText(std::string_view bytes, Project& out)
+/// Writes the whole file text; the project must have passed CheckAndMeasure.
+template <class Out>
+void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& settings)
 {
-    Lines lines(bytes);
+    Line(out, kProjectHeader);
+    Line(out, kProjectVersion);
+    WriteTree(out, tree);
+    Line(out, kKindMarker);
+    tree.forEach([&](const TreeNode* node) { Line(out, node->isDocument() ? "2" : "0"); });
+    Line(out, kLinkMarker);
+    tree.forEach([&](const TreeNode* node) { Line(out, node->record().Link); });
+    WriteTextSection(out, tree, kTargetMarker, &TMyRec::Target);
+    WriteTextSection(out, tree, kStateMarker, &TMyRec::OpenState);
+
+    const GlobalOptions& options = settings.options;
+    const StyleSettings& style = settings.style;
+    Line(out, kOptionMarker);
+    Line(out, options.TargetFrame);
+    Line(out, options.UseTextLinks ? kUseTextLinks : kNoTextLinks);
+    for (TColor color : {style.BackColor, style.TextColor, style.LinkColor, style.VisitedLinkColor,
+                         style.ActivatedLinkColor})
+        Line(out, ColorToHtml(color));
+    Line(out, Decoration(style.LinkStyle));
+    Line(out, Decoration(style.VisitedLinkStyle));
+    Line(out, Decoration(style.ActivatedLinkStyle));
+    Line(out, options.AutoClose ? kAutoCloseYes : kAutoCloseNo);
+    WriteTextSection(out, tree, kImageMarker, &TMyRec::ImageName);
+    Line(out, kEndMarker);
+}
+
+template <class Scanner>
+ReadStatus ReadProject(Scanner& scanner, Project& out)
+{
+    Lines<Scanner> lines(scanner);
     if (lines.next() != kProjectHeader) return ReadStatus::NotAProject;
     const std::int32_t version = ParseInteger(lines.next());
     if (version >= 2100) return ReadStatus::NewerVersion;
@@ -244,46 +292,49 @@ ReadStatus ReadProjectText(std::string_view bytes, Project& out)
     return ReadStatus::Ok;
 }
 
+}  // namespace
+
+ReadStatus ReadProjectText(std::string_view bytes, Project& out)
+{
+    LineScanner scanner(bytes);
+    return ReadProject(scanner, out);
+}
+
+
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
 {
-    std::string out;
-    out.reserve(CheckAndMeasure(tree, settings));
-
-    Line(out, kProjectHeader);
-    Line(out, kProjectVersion);
-    WriteTree(out, tree);
-    Line(out, kKindMarker);
-    tree.forEach([&](const TreeNode* node) { Line(out, node->isDocument() ? "2" : "0"); });
-    Line(out, kLinkMarker);
-    tree.forEach([&](const TreeNode* node) { Line(out, node->record().Link); });
-    WriteTextSection(out, tree, kTargetMarker, &TMyRec::Target);
-    WriteTextSection(out, tree, kStateMarker, &TMyRec::OpenState);
-
-    const GlobalOptions& options = settings.options;
-    const StyleSettings& style = settings.style;
-    Line(out, kOptionMarker);
-    Line(out, options.TargetFrame);
-    Line(out, options.UseTextLinks ? kUseTextLinks : kNoTextLinks);
-    for (TColor color : {style.BackColor, style.TextColor, style.LinkColor, style.VisitedLinkColor,
-                         style.ActivatedLinkColor})
-        Line(out, ColorToHtml(color));
-    Line(out, Decoration(style.LinkStyle));
-    Line(out, Decoration(style.VisitedLinkStyle));
-    Line(out, Decoration(style.ActivatedLinkStyle));
-    Line(out, options.AutoClose ? kAutoCloseYes : kAutoCloseNo);
-    WriteTextSection(out, tree, kImageMarker, &TMyRec::ImageName);
-    Line(out, kEndMarker);
-    return out;
+    std::string text;
+    text.reserve(CheckAndMeasure(tree, settings));
+    StringOut out{text};
+    WriteProject(out, tree, settings);
+    return text;
 }
 
 ReadStatus LoadProjectFile(const std::string& path, Project& out)
 {
-    return ReadProjectText(ReadFileBytes(path), out);
+    // Read in chunks: the file is never held whole beside the tree made from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd >= 0) ::close(fd);
+        throw Error("Cannot open file " + path);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    FileLineScanner scanner(fd, path);
+    return ReadProject(scanner, out);
 }
 
 void SaveProjectFile(const std::string& path, const NodeTree& tree, const ProjectSettings& settings)
 {
-    WriteFileAtomic(path, WriteProjectText(tree, settings));
+    // Everything is checked before the file is touched; then the text goes out through one
+    // buffer instead of being built whole in memory.
+    CheckAndMeasure(tree, settings);
+    AtomicFileWriter file(path);
+    WriteProject(file, tree, settings);
+    file.commit();
 }
 
 }  // namespace dendrix

@@ -408,6 +408,18 @@ TEST_P(ReadProjectCase, Outcome)
     } else if (c.check) {
         c.check(out);
     }
+
+    // Reading the same bytes from a file, in chunks, gives the same outcome.
+    TempDir dir;
+    WriteRaw(dir.file("p.dnx"), c.text);
+    Project fromFile = Example();
+    ReadStatus fileStatus = ReadStatus::Ok;
+    EXPECT_EQ(ErrorText([&] { fileStatus = LoadProjectFile(dir.file("p.dnx"), fromFile); }), error);
+    EXPECT_EQ(fileStatus, status);
+    if (error == "(no error)" && status == ReadStatus::Ok) {
+        EXPECT_EQ(Describe(fromFile.tree), Describe(out.tree));
+        EXPECT_EQ(WriteProjectText(fromFile.tree, fromFile.settings), WriteProjectText(out.tree, out.settings));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadProjectCase, ::testing::ValuesIn(ReadCases()),

@@ -1,0 +1,248 @@
+// Writing and reading a large project file, each against the floor of the same machine in the
+// same run: `cat` of the file for reading, `dd conv=fsync` of it for writing. Peak memory while
+// reading is measured in a fresh process per run (VmHWM), less the file's size, per node.
+#include "file_io.h"
+#include "project_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace dendrix;
+using Clock = std::chrono::steady_clock;
+
+std::size_t gNodes = 1000000;
+std::string gDir;
+std::string gSelf;
+std::string gFile;  // the generated project, as the writer wrote it
+Project gProject;
+std::size_t gFileSize = 0;
+
+// Best (lowest) seconds per run of each measurement.
+double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0;
+
+void Keep(double& best, double seconds)
+{
+    if (best == 0 || seconds < best) best = seconds;
+}
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+/// A site of typical shape: folders of five to fifteen entries, about one in eight a folder,
+/// captions of two or three words and a number, relative links, a few custom icons.
+Project Generate(std::size_t count)
+{
+    static const char* words[] = {"Annual",  "report",   "Product", "catalogue", "News",    "Archive", "Contact",
+                                  "Support", "Download", "Manual",  "Overview",  "Gallery", "Events",  "Team",
+                                  "History", "Pricing",  "Partner", "Press",     "Careers", "Legal",   "Privacy",
+                                  "Guide",   "Tutorial", "Release", "notes",     "Blog",    "Summer",  "Winter"};
+    std::mt19937 rng(42);
+    auto word = [&] { return std::string(words[rng() % (sizeof words / sizeof *words)]); };
+    Project p;
+    TreeNode* root = p.tree.addChild(nullptr, "Home");
+    root->record() = FolderRecord();
+    root->record().Link = "index.html";
+    std::vector<TreeNode*> folders{root};
+    std::size_t made = 1;
+    for (std::size_t f = 0; made < count; ++f) {
+        const std::string dir = "section-" + std::to_string(f);
+        const std::size_t children = 5 + rng() % 11;
+        for (std::size_t c = 0; c < children && made < count; ++c, ++made) {
+            std::string caption = word() + " " + word();
+            if (rng() % 2) caption += " " + word();
+            caption += " " + std::to_string(made);
+            TreeNode* node = p.tree.addChild(folders[f], caption);
+            // The last folder to fill always gets one subfolder, so the tree keeps growing.
+            if (rng() % 8 == 0 || (c == 0 && f + 1 == folders.size())) {
+                node->record() = FolderRecord();
+                node->record().OpenState = rng() % 4 ? "0" : "1";
+                if (rng() % 2) node->record().Link = dir + "/index-" + std::to_string(made) + ".html";
+                folders.push_back(node);
+            } else {
+                node->setImageIndex(nkDocument);
+                node->record() = DocumentRecord();
+                node->record().Link = dir + "/" + word() + "-" + std::to_string(made) + ".html";
+                if (rng() % 20 == 0) node->record().Target = "1";
+                if (rng() % 20 == 0) node->record().ImageName = "ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif";
+            }
+        }
+    }
+    return p;
+}
+
+/// Runs a program and waits for it; returns its exit status (or -1).
+int Run(const std::vector<std::string>& argv, const char* stdoutPath = nullptr)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutPath) posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_Write(benchmark::State& state)
+{
+    const std::string target = gDir + "/written.dnx";
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        SaveProjectFile(target, gProject.tree, gProject.settings);
+        Keep(gWrite, Seconds(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+void BM_WriteFloor_dd(benchmark::State& state)
+{
+    const std::vector<std::string> dd{"dd", "if=" + gFile, "of=" + gDir + "/copied.dnx", "bs=1M", "conv=fsync",
+                                      "status=none"};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (Run(dd) != 0) state.SkipWithError("dd failed");
+        Keep(gWriteFloor, Seconds(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+void BM_Read(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Project project;
+        const auto start = Clock::now();
+        if (LoadProjectFile(gFile, project) != ReadStatus::Ok) state.SkipWithError("refused");
+        Keep(gRead, Seconds(start));
+        state.PauseTiming();
+        if (project.tree.count() != gNodes) state.SkipWithError("wrong node count");
+        project = Project();  // the tree is freed outside the timing
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+void BM_ReadFloor_cat(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (Run({"cat", gFile}, "/dev/null") != 0) state.SkipWithError("cat failed");
+        Keep(gReadFloor, Seconds(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+long PeakKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+/// In a fresh process: the peak resident size that reading the file adds, in bytes.
+int MeasureReadMemory(const std::string& path)
+{
+    const long before = PeakKiB();
+    Project project;
+    if (LoadProjectFile(path, project) != ReadStatus::Ok) return 1;
+    const long after = PeakKiB();
+    std::printf("%ld %zu\n", (after - before) * 1024, project.tree.count());
+    return 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFloor_dd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFloor_cat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--measure-read-memory") == 0) return MeasureReadMemory(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
+        // For profiling by hand: write the generated project and stop.
+        const Project p = Generate(gNodes);
+        SaveProjectFile(argv[2], p.tree, p.settings);
+        return 0;
+    }
+
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--nodes=", 8) == 0) gNodes = std::strtoull(argv[i] + 8, nullptr, 10);
+        else rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+
+    char dirTemplate[] = "/var/tmp/dendrix-bench-XXXXXX";
+    if (!mkdtemp(dirTemplate)) return 1;
+    gDir = dirTemplate;
+    gFile = gDir + "/project.dnx";
+    gSelf = "/proc/self/exe";
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) gSelf.assign(self, static_cast<std::size_t>(n));
+
+    gProject = Generate(gNodes);
+    SaveProjectFile(gFile, gProject.tree, gProject.settings);
+    gFileSize = ReadFileBytes(gFile).size();
+    std::printf("Project: %zu nodes, %.1f MB file\n", gNodes, gFileSize / 1e6);
+
+    benchmark::RunSpecifiedBenchmarks();
+
+    // Peak memory while reading, each run in a fresh process; the lowest of three.
+    long extra = -1;
+    for (int run = 0; run < 3; ++run) {
+        const std::string out = gDir + "/memory.txt";
+        if (Run({gSelf, "--measure-read-memory", gFile}, out.c_str()) != 0) break;
+        long bytes = 0;
+        std::size_t nodes = 0;
+        if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+            if (std::fscanf(f, "%ld %zu", &bytes, &nodes) != 2) bytes = -1;
+            std::fclose(f);
+        }
+        if (bytes >= 0 && (extra < 0 || bytes < extra)) extra = bytes;
+    }
+
+    const double mb = gFileSize / 1e6;
+    const double perNode = (static_cast<double>(extra) - static_cast<double>(gFileSize)) / static_cast<double>(gNodes);
+    std::printf("\nSummary for %zu nodes, %.1f MB:\n", gNodes, mb);
+    std::printf("  write  %8.1f ms  %7.1f MB/s   floor dd conv=fsync %8.1f ms  %7.1f MB/s   ratio %.2f\n",
+                gWrite * 1e3, mb / gWrite, gWriteFloor * 1e3, mb / gWriteFloor, gWrite / gWriteFloor);
+    std::printf("  read   %8.1f ms  %7.1f MB/s   floor cat            %8.1f ms  %7.1f MB/s   ratio %.2f\n",
+                gRead * 1e3, mb / gRead, gReadFloor * 1e3, mb / gReadFloor, gRead / gReadFloor);
+    std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6, perNode);
+    const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && mb / gWrite >= 100 &&
+                     mb / gRead >= 100 && extra >= 0 && perNode < 300;
+    std::printf("  goals (each within 10x of its floor, >= 100 MB/s, < 300 bytes/node): %s\n",
+                met ? "met" : "NOT met");
+
+    std::remove((gDir + "/written.dnx").c_str());
+    std::remove((gDir + "/copied.dnx").c_str());
+    std::remove((gDir + "/memory.txt").c_str());
+    std::remove(gFile.c_str());
+    rmdir(gDir.c_str());
+    return 0;
+}
