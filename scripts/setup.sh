@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
+  libglib2.0-bin xvfb xauth xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3-pil chromium fonts-dejavu-core
 )
 
