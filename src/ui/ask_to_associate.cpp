@@ -1,0 +1,176 @@
+#include "ask_to_associate.h"
+
+#include "byte_text.h"
+#include "editor_host.h"
+#include "file_association.h"
+#include "guarded.h"
+#include "language_file.h"
+#include "prompts.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace dendrix::ui {
+
+namespace {
+
+QPointer<TfrmAskToAssociate>& Instance()
+{
+    static QPointer<TfrmAskToAssociate> instance;
+    return instance;
+}
+
+QLabel* MakeLine(QWidget* parent, const char* name, const QString& text, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QFont font = label->font();
+    font.setPixelSize(13);
+    label->setFont(font);
+    label->setText(text);
+    label->setGeometry(1, top, 551, label->sizeHint().height());
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon,
+                        const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setGeometry(geometry);
+    return button;
+}
+
+}  // namespace
+
+TfrmAskToAssociate::TfrmAskToAssociate(EditorHost& host, platform::FileAssociation& association,
+                                       const QString& version, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      host_(host),
+      association_(association),
+      version_(FromQt(version))
+{
+    setObjectName(QStringLiteral("frmAskToAssociate"));
+    setWindowTitle(QStringLiteral("Dendrix"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(555, 178);
+    setModal(true);
+
+    Label1 = MakeLine(this, "Label1",
+                      QStringLiteral("Dendrix  is not registered as a default program for .DNX files"), 15);
+    Label2 = MakeLine(
+        this, "Label2",
+        QStringLiteral("Would you like to register it, so if you double-click the .DNX file, it's opened?"),
+        46);
+    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("&Yes"), QStyle::SP_DialogYesButton,
+                         QRect(153, 92, 109, 33));
+    chkNeverAsk = new QCheckBox(QStringLiteral("Never ask me about it."), this);
+    chkNeverAsk->setObjectName(QStringLiteral("chkNeverAsk"));
+    chkNeverAsk->setGeometry(206, 147, 229, 17);
+    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("&No"), QStyle::SP_DialogNoButton,
+                         QRect(300, 93, 109, 33));
+
+    BitBtn1->setDefault(true);
+    setTabOrder(BitBtn1, chkNeverAsk);
+    setTabOrder(chkNeverAsk, BitBtn2);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn2Click);
+
+    Instance() = this;
+    FormCreate();
+}
+
+void TfrmAskToAssociate::FormCreate()
+{
+    const QString path = host_.appDir() + QStringLiteral("Lang.ini");
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return;
+    RunGuarded(host_.prompts(), parentWidget(),
+               [&] { ApplyLanguage(LanguageFile::Load(QFile::encodeName(path).toStdString())); });
+}
+
+void TfrmAskToAssociate::ApplyLanguage(const LanguageFile& lang)
+{
+    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    Label1->setText(text(24));
+    Label2->setText(text(25));
+    BitBtn1->setText(text(26));
+    BitBtn2->setText(text(27));
+    chkNeverAsk->setText(text(28));
+    setWindowTitle(text(44));
+}
+
+void TfrmAskToAssociate::Offer()
+{
+    bool ask = false;
+    if (!RunGuarded(host_.prompts(), parentWidget(),
+                    [&] { ask = association_.needsAssociation() && !association_.neverAsk(version_); }))
+        return;
+    if (ask) exec();
+}
+
+void TfrmAskToAssociate::BitBtn1Click()
+{
+    // The result is set first, so the prompt closes even when the registration fails.
+    setResult(ResultYes);
+    RunGuarded(host_.prompts(), this, [this] { association_.registerFileType(); });
+    done(ResultYes);
+}
+
+void TfrmAskToAssociate::BitBtn2Click()
+{
+    done(ResultNo);
+}
+
+void TfrmAskToAssociate::done(int result)
+{
+    if (!FormClose()) return;
+    QDialog::done(result);
+}
+
+bool TfrmAskToAssociate::FormClose()
+{
+    if (!chkNeverAsk->isChecked()) return true;
+    return RunGuarded(host_.prompts(), this, [this] { association_.writeNeverAsk(version_); });
+}
+
+// Esc is the No button's, as Enter is the Yes button's; the close box alone cancels.
+void TfrmAskToAssociate::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        BitBtn2->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmAskToAssociate::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (QScreen* s = screen()) {
+        const QRect desk = s->geometry();
+        const QRect own = frameGeometry();
+        move(desk.x() + (desk.width() - own.width()) / 2, desk.y() + (desk.height() - own.height()) / 2);
+    }
+}
+
+TfrmAskToAssociate* frmAskToAssociate()
+{
+    return Instance().data();
+}
+
+}  // namespace dendrix::ui

@@ -1,0 +1,300 @@
+#include "colors_form.h"
+
+#include "byte_text.h"
+#include "editor_host.h"
+#include "guarded.h"
+#include "language_file.h"
+#include "prompts.h"
+#include "styles.h"
+#include "updating_guard.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace dendrix::ui {
+
+namespace {
+
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
+           static_cast<TColor>(c.blue()) << 16;
+}
+
+QFont DialogFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    return font;
+}
+
+// Labels size themselves to their text, keeping their place (the text is never taken as markup).
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->move(x, y);
+    label->resize(label->sizeHint());
+    return label;
+}
+
+void SetCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->resize(label->sizeHint().width(), label->height());
+}
+
+ColorSwatch* MakeSwatch(QWidget* parent, const char* name, TColor color, int x, int y)
+{
+    auto* swatch = new ColorSwatch(parent);
+    swatch->setObjectName(QLatin1String(name));
+    swatch->setGeometry(x, y, 20, 20);
+    swatch->setColor(color);
+    return swatch;
+}
+
+QPointer<TfrmColors>& Instance()
+{
+    static QPointer<TfrmColors> instance;
+    return instance;
+}
+
+}  // namespace
+
+ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ColorSwatch::setColor(TColor color)
+{
+    color_ = color & 0xFFFFFF;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(color_));
+    setPalette(pal);
+}
+
+void ColorSwatch::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+// A click is a left press and release both on the swatch, like a button's.
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click) emit clicked();
+}
+
+TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
+    : QWidget(mainWindow,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      host_(host)
+{
+    setObjectName(QStringLiteral("frmColors"));
+    setWindowTitle(QStringLiteral("Colors and Styles"));
+    setFont(DialogFont());
+    setFixedSize(301, 224);
+
+    frame_ = new QFrame(this);
+    frame_->setObjectName(QStringLiteral("Frame1"));
+    frame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame_->setGeometry(4, 1, 293, 200);
+
+    Label1 = MakeLabel(frame_, "Label1", QStringLiteral("Colors"), 110, 14);
+    Label2 = MakeLabel(frame_, "Label2", QStringLiteral("Styles"), 207, 14);
+    for (QLabel* heading : {Label1, Label2}) {
+        QFont font = heading->font();
+        font.setUnderline(true);
+        heading->setFont(font);
+        heading->resize(heading->sizeHint().width(), 13);
+    }
+
+    lblBackground = MakeLabel(frame_, "lblBackground", QStringLiteral("Background:"), 19, 44);
+    panBackColor = MakeSwatch(frame_, "panBackColor", clWhite, 119, 41);
+
+    lblText = MakeLabel(frame_, "lblText", QStringLiteral("Text:"), 19, 76);
+    panTextColor = MakeSwatch(frame_, "panTextColor", clBlack, 119, 71);
+
+    lblLink = MakeLabel(frame_, "lblLink", QStringLiteral("Link:"), 19, 106);
+    panLinkColor = MakeSwatch(frame_, "panLinkColor", clBlue, 119, 102);
+    boxLinkStyle = makeStyleList(frame_, "boxLinkStyle", 182, 99);
+
+    lblVLink = MakeLabel(frame_, "lblVLink", QStringLiteral("Visited Link:"), 19, 136);
+    panVisitedLinkColor = MakeSwatch(frame_, "panVisitedLinkColor", clBlue, 119, 133);
+    boxVisitedLinkStyle = makeStyleList(frame_, "boxVisitedLinkStyle", 181, 132);
+
+    lblActivatedLink = MakeLabel(frame_, "lblActivatedLink", QStringLiteral("Activated Link:"), 19, 168);
+    panActivatedLinkColor = MakeSwatch(frame_, "panActivatedLinkColor", clRed, 119, 164);
+    boxActivatedLinkStyle = makeStyleList(frame_, "boxActivatedLinkStyle", 181, 163);
+
+    lblNote = MakeLabel(this, "lblNote", QStringLiteral("Note: most styles work in Internet Explorer only."),
+                        41, 207);
+
+    setTabOrder(boxLinkStyle, boxVisitedLinkStyle);
+    setTabOrder(boxVisitedLinkStyle, boxActivatedLinkStyle);
+
+    for (ColorSwatch* swatch :
+         {panBackColor, panTextColor, panLinkColor, panVisitedLinkColor, panActivatedLinkColor})
+        connect(swatch, &ColorSwatch::clicked, this, &TfrmColors::panBackColorClick);
+    for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
+        connect(box, &QComboBox::currentIndexChanged, this, &TfrmColors::boxLinkStyleChange);
+
+    FormCreate();
+}
+
+QComboBox* TfrmColors::makeStyleList(QWidget* parent, const char* name, int x, int y)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(false);
+    box->addItems({QStringLiteral("none"), QStringLiteral("underline"), QStringLiteral("overline"),
+                   QStringLiteral("line-through")});
+    box->setGeometry(x, y, 100, 21);
+    return box;
+}
+
+void TfrmColors::FormCreate()
+{
+    {
+        // The dialog has no guard of its own; it borrows the main window's.
+        UpdatingGuard guard(host_.updatingFlag());
+        for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
+            box->setCurrentIndex(0);
+    }
+    RebuildCss();
+
+    const QString path = host_.appDir() + QStringLiteral("Lang.ini");
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) return;
+    RunGuarded(host_.prompts(), parentWidget(),
+               [&] { ApplyLanguage(LanguageFile::Load(QFile::encodeName(path).toStdString())); });
+}
+
+StyleSettings TfrmColors::styleSettings() const
+{
+    StyleSettings s;
+    s.BackColor = panBackColor->color();
+    s.TextColor = panTextColor->color();
+    s.LinkColor = panLinkColor->color();
+    s.VisitedLinkColor = panVisitedLinkColor->color();
+    s.ActivatedLinkColor = panActivatedLinkColor->color();
+    s.LinkStyle = boxLinkStyle->currentIndex();
+    s.VisitedLinkStyle = boxVisitedLinkStyle->currentIndex();
+    s.ActivatedLinkStyle = boxActivatedLinkStyle->currentIndex();
+    return s;
+}
+
+void TfrmColors::setStyleSettings(const StyleSettings& s)
+{
+    panBackColor->setColor(s.BackColor);
+    panTextColor->setColor(s.TextColor);
+    panLinkColor->setColor(s.LinkColor);
+    panVisitedLinkColor->setColor(s.VisitedLinkColor);
+    panActivatedLinkColor->setColor(s.ActivatedLinkColor);
+
+    UpdatingGuard guard(host_.updatingFlag());
+    const auto select = [](QComboBox* box, std::int32_t index) {
+        box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+    };
+    select(boxLinkStyle, s.LinkStyle);
+    select(boxVisitedLinkStyle, s.VisitedLinkStyle);
+    select(boxActivatedLinkStyle, s.ActivatedLinkStyle);
+}
+
+void TfrmColors::RebuildCss()
+{
+    txtCSS = dendrix::RebuildCss(styleSettings());
+}
+
+void TfrmColors::ApplyLanguage(const LanguageFile& lang)
+{
+    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    SetCaption(Label1, text(30));
+    SetCaption(Label2, text(31));
+    SetCaption(lblBackground, text(32));
+    SetCaption(lblText, text(33));
+    SetCaption(lblLink, text(34));
+    SetCaption(lblVLink, text(35));
+    SetCaption(lblActivatedLink, text(36));
+    // Only the shown texts change: the selected entry, and so its keyword, stays.
+    for (int entry = 0; entry < 4; ++entry) {
+        const QString entryText = text(37 + entry);
+        for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
+            box->setItemText(entry, entryText);
+    }
+    SetCaption(lblNote, text(41));
+    setWindowTitle(text(42));
+}
+
+void TfrmColors::ShowCentredOver(QWidget* mainWindow)
+{
+    const auto centre = [this, mainWindow] {
+        const QRect main = mainWindow->frameGeometry();
+        const QRect own = frameGeometry();
+        // C++ division truncates toward zero, as the placement asks.
+        move(main.x() + (main.width() - own.width()) / 2, main.y() + (main.height() - own.height()) / 2);
+    };
+    centre();
+    const QSize before = frameGeometry().size();
+    show();
+    // The frame's size is known only once the window is shown the first time.
+    if (frameGeometry().size() != before) centre();
+    raise();
+    activateWindow();
+}
+
+void TfrmColors::panBackColorClick()
+{
+    auto* swatch = qobject_cast<ColorSwatch*>(sender());
+    if (!swatch) return;
+    const std::optional<QColor> picked = host_.prompts().pickColor(this, ToQColor(swatch->color()));
+    if (!picked) return;
+    // Every confirmation counts as an edit, also when the colour is the same.
+    swatch->setColor(FromQColor(*picked));
+    host_.SetSavedState(false);
+    RebuildCss();
+}
+
+void TfrmColors::boxLinkStyleChange()
+{
+    if (host_.updatingFlag()) return;
+    RebuildCss();
+    host_.SetSavedState(false);
+}
+
+TfrmColors* frmColors()
+{
+    return Instance().data();
+}
+
+TfrmColors* CreateColorsForm(QWidget* mainWindow, EditorHost& host)
+{
+    if (TfrmColors* old = Instance().data()) {
+        old->hide();
+        delete old;
+    }
+    auto* form = new TfrmColors(mainWindow, host);
+    Instance() = form;
+    return form;
+}
+
+}  // namespace dendrix::ui

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "project_settings.h"
+
+#include <QFrame>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace dendrix {
+class LanguageFile;
+}
+
+namespace dendrix::ui {
+
+class EditorHost;
+
+/// A flat square filled with a colour; it reacts to the mouse only.
+class ColorSwatch : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(QWidget* parent = nullptr);
+
+    TColor color() const { return color_; }
+    void setColor(TColor color);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TColor color_ = clBlack;
+    bool pressed_ = false;
+};
+
+/// The colors dialog: the one place the five colours and three link decorations live.
+/// A tool window owned by the main window; hidden after creation, never modal.
+class TfrmColors : public QWidget {
+    Q_OBJECT
+public:
+    /// Creates the dialog hidden, runs FormCreate (which may show the language file's error box).
+    TfrmColors(QWidget* mainWindow, EditorHost& host);
+
+    /// The eight settings as the controls hold them (-1 for a list without selection).
+    StyleSettings styleSettings() const;
+    /// Sets the settings as a project read does: under the main window's guard, without
+    /// rebuilding the style lines and without marking the project unsaved. A decoration
+    /// outside 0..3 leaves its list without selection.
+    void setStyleSettings(const StyleSettings& settings);
+
+    /// Replaces txtCSS by the five rule lines of the current settings.
+    void RebuildCss();
+    /// The style sheet buffer; five lines after every rebuild.
+    const std::vector<std::string>& cssLines() const { return txtCSS; }
+
+    /// Assigns lines 30..42; throws "List index out of bounds (n)" at the first missing line,
+    /// leaving the texts assigned before it.
+    void ApplyLanguage(const LanguageFile& lang);
+
+    /// Centres the dialog's frame on `mainWindow`'s frame (halves rounded toward zero) and
+    /// shows it without blocking, in front.
+    void ShowCentredOver(QWidget* mainWindow);
+
+private slots:
+    void panBackColorClick();
+    void boxLinkStyleChange();
+
+private:
+    void FormCreate();
+    QComboBox* makeStyleList(QWidget* parent, const char* name, int x, int y);
+
+    EditorHost& host_;
+
+    QFrame* frame_ = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblBackground = nullptr;
+    QLabel* lblText = nullptr;
+    QLabel* lblLink = nullptr;
+    QLabel* lblVLink = nullptr;
+    QLabel* lblActivatedLink = nullptr;
+    QLabel* lblNote = nullptr;
+    ColorSwatch* panBackColor = nullptr;
+    ColorSwatch* panTextColor = nullptr;
+    ColorSwatch* panLinkColor = nullptr;
+    ColorSwatch* panVisitedLinkColor = nullptr;
+    ColorSwatch* panActivatedLinkColor = nullptr;
+    QComboBox* boxLinkStyle = nullptr;
+    QComboBox* boxVisitedLinkStyle = nullptr;
+    QComboBox* boxActivatedLinkStyle = nullptr;
+    std::vector<std::string> txtCSS;
+};
+
+/// The program's one colors dialog; null before CreateColorsForm and after its owner is gone.
+/// Look it up each time it is needed: New replaces it.
+TfrmColors* frmColors();
+
+/// Creates the colors dialog for the main window, destroying the current one first (New).
+TfrmColors* CreateColorsForm(QWidget* mainWindow, EditorHost& host);
+
+}  // namespace dendrix::ui
