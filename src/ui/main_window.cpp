@@ -139,7 +139,14 @@ TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent)
     Guarded([this] { FormCreate(); });
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Closing the window below commits an open in-place edit and moves the focus; by then
+    // this object is half gone, so nothing may call back into it.
+    FDelegate->edited = nullptr;
+    Tree2->acceptDrop = nullptr;
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TForm1::CreateControls()
 {
@@ -384,7 +391,8 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::ApplyMinimumOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize((kMinimumOuterSize - frame).expandedTo(QSize(0, 0)));
+    const QSize wanted = (kMinimumOuterSize - frame).expandedTo(QSize(0, 0));
+    if (minimumSize() != wanted) setMinimumSize(wanted);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -29,10 +29,13 @@ void NodeTreeView::mousePressEvent(QMouseEvent* event)
 {
     // Only the left button lets the tree select (and later drag); what the other buttons
     // do to the selection is the main window's decision.
-    if (event->button() == Qt::LeftButton)
+    // Over empty space the left button leaves the selection alone, as it always has here.
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
         QTreeView::mousePressEvent(event);
-    else
+    } else {
+        setFocus(Qt::MouseFocusReason);
         event->accept();
+    }
     emit mousePressed(event->button(), event->position().toPoint());
 }
 

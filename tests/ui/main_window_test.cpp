@@ -1,0 +1,1020 @@
+#include "byte_text.h"
+#include "errors.h"
+#include "main_window.h"
+#include "node_tree_view.h"
+#include "scripted_prompts.h"
+#include "tree_model.h"
+#include "updating_guard.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace dendrix;
+using namespace dendrix::ui;
+using test::ScriptedPrompts;
+
+namespace {
+
+// A shown main window over a temporary application folder whose out/ holds
+// ftv2doc_1.gif, ftv2doc_2.gif and ftv2doc_4.gif.
+struct Editor {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+
+    Editor()
+    {
+        QDir(dir.path()).mkpath("out");
+        for (int n : {1, 2, 4}) {
+            QFile f(dir.path() + QString("/out/ftv2doc_%1.gif").arg(n));
+            f.open(QIODevice::WriteOnly);
+        }
+        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    TForm1& operator*() { return *form; }
+    TForm1* operator->() { return form.get(); }
+    TreeModel& model() { return form->treeModel(); }
+    TreeNode* node(std::size_t n) { return form->tree().nodeAt(n); }
+    TreeNode* add(TreeNode* parent, const char* caption, bool document = false)
+    {
+        return model().addNode(parent, caption, document ? nkDocument : nkClosedFolder,
+                               document ? DocumentRecord() : FolderRecord());
+    }
+    QPoint at(TreeNode* n)
+    {
+        const QModelIndex index = model().indexOf(n);
+        form->Tree2->scrollTo(index);
+        return form->Tree2->visualRect(index).center();
+    }
+    void click(TreeNode* n, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(form->Tree2->viewport(), button, {}, at(n));
+    }
+    QString shape()
+    {
+        QStringList out;
+        form->tree().forEach([&](const TreeNode* n) { out << QString::number(n->level()) + ':' + ToQt(n->caption()); });
+        return out.join(' ');
+    }
+    QImage saveButtonImage() { return form->btnSAVE->icon().pixmap(22, 20).toImage(); }
+};
+
+void PressEsc(QWidget* target, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, modifiers, QString(), autoRepeat);
+    QApplication::sendEvent(target, &press);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsAtStart_data();
+    void controlsAtStart();
+    void startState();
+    void layoutFollowsTheWindow();
+    void addFolder();
+    void addDocument();
+    void removeAsksForTheRootOnly();
+    void removeSelectsANeighbour();
+    void escapeClicksRemove();
+    void escapeTakenElsewhereRemovesNothing();
+    void panelShowsTheSelectedNode();
+    void panelToleratesDamagedRecords();
+    void panelEditsWriteIntoTheNode();
+    void typedTextsLoseWhatAFileCannotCarry();
+    void panelEditsNeedASelectionAndAClearGuard();
+    void textsKeepEveryByte();
+    void frameNameFillsTheFirstTarget();
+    void checkBoxesMarkUnsaved();
+    void enterMovesTheFocus();
+    void browseLink();
+    void shellCommands();
+    void savedIndicator();
+    void errorBoundaryKeepsHandlersAlive();
+    void mouseButtonsAndSelection();
+    void keyboardSelectionLoadsThePanel();
+    void folderImagesFollowExpansion();
+    void renameInPlace();
+    void dropDecisions_data();
+    void dropDecisions();
+    void dropIntoFolderKeepsTheMovedNodeSelected();
+    void foreignDragsAreRefused();
+    void formShowRunsOnce();
+};
+
+void MainWindowTest::controlsAtStart_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("btnAddFolder") << "btnAddFolder" << "New Folder" << QRect(245, 8, 100, 29) << true;
+    QTest::newRow("btnAddDoc") << "btnAddDoc" << "Document" << QRect(362, 8, 100, 29) << true;
+    QTest::newRow("btnRemove") << "btnRemove" << "Remove" << QRect(478, 8, 100, 29) << true;
+    QTest::newRow("GroupBox1") << "GroupBox1" << " Properties " << QRect(247, 47, 331, 145) << true;
+    QTest::newRow("GroupBox2") << "GroupBox2" << " Global Properties " << QRect(249, 198, 233, 90) << true;
+    QTest::newRow("GroupBox3") << "GroupBox3" << " Project " << QRect(500, 202, 76, 73) << true;
+    QTest::newRow("lblCaption") << "lblCaption" << "Caption:" << QRect() << true;
+    QTest::newRow("lblLink") << "lblLink" << "Link:" << QRect() << true;
+    QTest::newRow("lblLinkTarget") << "lblLinkTarget" << "Link target:" << QRect() << false;
+    QTest::newRow("lblInitialState") << "lblInitialState" << "Initial state:" << QRect() << false;
+    QTest::newRow("lblImage") << "lblImage" << "Replace default image with:" << QRect() << false;
+    QTest::newRow("btnBrowseLink") << "btnBrowseLink" << "..." << QRect() << true;
+    QTest::newRow("lblTFRAME") << "lblTFRAME" << "Target Frame:" << QRect() << true;
+    QTest::newRow("txtTFRAME") << "txtTFRAME" << "main_frame" << QRect() << true;
+    QTest::newRow("chkUSETEXTLINKS") << "chkUSETEXTLINKS" << "Use text links" << QRect() << true;
+    QTest::newRow("chkAutoClose") << "chkAutoClose" << "Auto-close previous folder" << QRect() << true;
+    QTest::newRow("btnNew") << "btnNew" << "New" << QRect() << true;
+    QTest::newRow("btnBuild_Test") << "btnBuild_Test" << "Build and Test" << QRect(247, 293, 106, 30) << true;
+    QTest::newRow("btnBuild") << "btnBuild" << "Build" << QRect(359, 293, 106, 30) << true;
+    QTest::newRow("btnBrowseOUT") << "btnBrowseOUT" << "Browse \"Out\"" << QRect(471, 293, 106, 30) << true;
+    QTest::newRow("panelHelp") << "panelHelp" << QString() << QRect(247, 328, 331, 90) << true;
+    QTest::newRow("btnMoreHelp") << "btnMoreHelp" << "Help" << QRect(473, 422, 104, 26) << true;
+    QTest::newRow("Tree2") << "Tree2" << QString() << QRect(3, 8, 235, 441) << true;
+}
+
+void MainWindowTest::controlsAtStart()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, place);
+    QFETCH(bool, enabled);
+    Editor e;
+    auto* w = e->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    if (!text.isNull()) {
+        QString shown;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) shown = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) shown = g->title();
+        if (auto* t = qobject_cast<QLineEdit*>(w)) shown = t->text();
+        QCOMPARE(shown, text);
+    }
+    if (!place.isNull()) QCOMPARE(w->geometry(), place);
+    QCOMPARE(w->isEnabled(), enabled);
+    // Hints on three buttons only.
+    const bool hinted = name == "btnColors" || name == "btnOPEN" || name == "btnSAVE";
+    QCOMPARE(!w->toolTip().isEmpty(), hinted);
+}
+
+void MainWindowTest::startState()
+{
+    Editor e;
+    QCOMPARE(e->windowTitle(), QString("Dendrix 2.1"));
+    QCOMPARE(e->size(), QSize(582, 452));
+    QCOMPARE(e->FVersion, QString("2.1"));
+    QCOMPARE(e->FTitle, QString("Dendrix 2.1"));
+    QCOMPARE(e->FAppDir, e.dir.path() + "/");
+    QVERIFY(e->FProjectFile.isEmpty() && e->FSaved && !e->FUpdating && !e->FScratch);
+    QCOMPARE(e->btnColors->toolTip(), QString("Colors and Styles"));
+    QCOMPARE(e->btnOPEN->toolTip(), QString("Open"));
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
+    QCOMPARE(e->picSAVED.size(), QSize(22, 20));
+    QCOMPARE(e->picNOT_SAVED.size(), QSize(22, 20));
+    QVERIFY(e->picSAVED.toImage() != e->picNOT_SAVED.toImage());
+    QCOMPARE(e->messages().NoItemsToBuild, QString("No items to build!"));
+    QCOMPARE(e->messages().*MainMessages::kOrder[16], QString("This isn't Dendrix Project File"));
+
+    // Lists: filled, no item shown; the image list stops at the first missing number.
+    for (QComboBox* box : {e->boxTarget, e->boxOpenFolder, e->boxImg}) QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
+    QCOMPARE(e->boxTarget->itemText(1), QString("_blank (new window)"));
+    QCOMPARE(e->boxOpenFolder->itemText(1), QString("Opened"));
+    QCOMPARE(e->boxImg->count(), 2);
+    QCOMPARE(e->boxImg->itemText(1), QString("ftv2doc_2.gif"));
+    QVERIFY(e->boxImg->currentText().isEmpty());
+    QVERIFY(e->chkUSETEXTLINKS->isChecked() && !e->chkAutoClose->isChecked());
+
+    // The help panel: 26 read-only lines ending in a web address.
+    const QStringList help = e->Memo1->toPlainText().split('\n');
+    QCOMPARE(help.size(), 26);
+    QCOMPARE(help[0], QString("Click [Build and Test] or [Build] to generate \"Ramulet.js\"."));
+    QCOMPARE(help[8], QString(94, '-'));
+    QCOMPARE(help[10], QString("<LINK REL=\"stylesheet\" HREF=\"Ramuletstyle.css\">"));
+    QVERIFY(help[25].contains("example.org"));
+    QVERIFY(e->Memo1->isReadOnly());
+    QVERIFY(e->btnMoreHelp->font().bold());
+    QCOMPARE(e->btnMoreHelp->font().pixelSize(), 15);
+
+    // Keyboard order, from the first button around to the tree.
+    const QStringList expected{"btnAddFolder", "btnAddDoc", "btnRemove", "txtCaption", "txtURL", "boxTarget",
+                               "boxOpenFolder", "btnBrowseLink", "boxImg", "txtTFRAME", "chkUSETEXTLINKS",
+                               "btnColors", "chkAutoClose", "btnNew", "btnOPEN", "btnSAVE", "btnBuild_Test",
+                               "btnBuild", "btnBrowseOUT", "Memo1", "btnMoreHelp", "Tree2"};
+    QStringList order;
+    QWidget* w = e->btnAddFolder;
+    for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())
+        if (expected.contains(w->objectName()) && !order.contains(w->objectName())) order << w->objectName();
+    QCOMPARE(order, expected);
+
+    // The tree: no decoration at the top level, 19 pixels per level, 16 by 22 images.
+    QVERIFY(!e->Tree2->rootIsDecorated());
+    QCOMPARE(e->Tree2->indentation(), 19);
+    QCOMPARE(e->Tree2->iconSize(), QSize(16, 22));
+    QVERIFY(e->Tree2->uniformRowHeights());
+}
+
+void MainWindowTest::layoutFollowsTheWindow()
+{
+    Editor e;
+    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450);
+    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450));
+    const QRect group = e->GroupBox1->geometry();
+    e->resize(800, 600);
+    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235 + 218, 441 + 148));
+    QCOMPARE(e->GroupBox1->geometry(), group.translated(218, 0));
+    QCOMPARE(e->btnAddFolder->geometry(), QRect(245 + 218, 8, 100, 29));
+    QCOMPARE(e->btnMoreHelp->geometry(), QRect(473 + 218, 422, 104, 26));
+    e->resize(582, 452);
+    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235, 441));
+    QCOMPARE(e->GroupBox1->geometry(), group);
+}
+
+void MainWindowTest::addFolder()
+{
+    Editor e;
+    // Empty tree: the root, shown with every list disabled and "Opened".
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    TreeNode* root = e->tree().root();
+    QVERIFY(root);
+    QCOMPARE(root->caption(), std::string("Root Folder"));
+    QCOMPARE(root->imageIndex(), int(nkClosedFolder));
+    QCOMPARE(root->record().OpenState, std::string("0"));
+    QCOMPARE(root->record().Target, std::string("0"));
+    QCOMPARE(e->selectedNode(), root);
+    QVERIFY(!e->boxTarget->isEnabled() && !e->boxOpenFolder->isEnabled() && !e->boxImg->isEnabled());
+    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
+    QCOMPARE(e->txtCaption->text(), QString("Root Folder"));
+    QCOMPARE(e->focusWidget(), e->txtCaption);
+    QCOMPARE(e->txtCaption->selectedText(), QString("Root Folder"));
+    QVERIFY(!e->FSaved);
+
+    // A folder selected: its last child. A document selected: last child of its parent.
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    TreeNode* folder = e.node(1);
+    QCOMPARE(folder->parent(), root);
+    QCOMPARE(folder->caption(), std::string("New Folder"));
+    QVERIFY(e->boxOpenFolder->isEnabled());
+    QCOMPARE(e->boxOpenFolder->currentIndex(), 0);
+    TreeNode* doc = e.add(root, "doc", true);
+    e.add(root, "last", true);
+    e->selectNode(doc);
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QCOMPARE(e.shape(), QString("0:Root Folder 1:New Folder 1:doc 1:last 1:New Folder"));
+    QCOMPARE(root->childCount(), 4);
+
+    // Nothing selected in a non-empty tree (right button over empty space): "Folder" under the root.
+    e.click(doc, Qt::LeftButton);
+    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, QPoint(100, 400));
+    QCOMPARE(e->selectedNode(), nullptr);
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QCOMPARE(root->child(4)->caption(), std::string("Folder"));
+    QCOMPARE(e->selectedNode(), root->child(4));
+
+    // The root's parents are opened so the new node shows; an ancestor gets the open image.
+    e->Tree2->collapse(e.model().indexOf(folder));
+    e->selectNode(folder);
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QVERIFY(e->Tree2->isExpanded(e.model().indexOf(folder)));
+    QCOMPARE(folder->imageIndex(), int(nkOpenFolder));
+}
+
+void MainWindowTest::addDocument()
+{
+    Editor e;
+    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    QCOMPARE(e.prompts.log, QStringList{"message: Please select folder."});
+    QVERIFY(e->tree().empty() && e->FSaved);
+
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* sub = e.add(root, "sub");
+    e.add(root, "last", true);
+    e->selectNode(sub);
+    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    TreeNode* doc = sub->child(0);
+    QCOMPARE(doc->caption(), std::string("New Document"));
+    QCOMPARE(doc->imageIndex(), int(nkDocument));
+    QCOMPARE(doc->record().OpenState, std::string("-1"));
+    QCOMPARE(doc->record().Target, std::string("0"));
+    QCOMPARE(e->selectedNode(), doc);
+    QCOMPARE(e->focusWidget(), e->txtCaption);
+    QVERIFY(e->boxTarget->isEnabled() && e->boxImg->isEnabled() && !e->boxOpenFolder->isEnabled());
+    QCOMPARE(e->boxTarget->currentIndex(), 0);
+    QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
+    QVERIFY(!e->FSaved);
+
+    e->selectNode(root->child(1));  // a document: the new one goes after the parent's last child
+    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    QCOMPARE(e.shape(), QString("0:r 1:sub 2:New Document 1:last 1:New Document"));
+
+    // A file can make a top-level document: the new document becomes its child.
+    TreeNode* loose = e.add(nullptr, "loose", true);
+    e->selectNode(loose);
+    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    QCOMPARE(loose->childCount(), 1);
+    QCOMPARE(loose->imageIndex(), int(nkDocument));
+}
+
+void MainWindowTest::removeAsksForTheRootOnly()
+{
+    Editor e;
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e.prompts.log, QStringList{"message: Nothing selected"});
+    QVERIFY(e->FSaved);
+
+    TreeNode* root = e.add(nullptr, "r");
+    e.add(e.add(root, "a"), "a1", true);
+    e->selectNode(root);
+    e->ShowNodeProperties(root);
+    e.prompts.log.clear();
+    e.prompts.answers = {Answer::No};
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e.prompts.log, QStringList{"askYesNo: Remove root node? (all tree will be deleted)"});
+    QCOMPARE(e->tree().count(), std::size_t(3));
+    QVERIFY(e->FSaved);
+
+    e.prompts.answers = {Answer::Yes};
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QVERIFY(e->tree().empty());
+    QVERIFY(e->txtCaption->text().isEmpty() && e->txtURL->text().isEmpty());
+    QVERIFY(!e->FSaved);
+
+    // Started by New: no question.
+    e.add(e.add(nullptr, "r2"), "x");
+    e->selectNode(e.node(0));
+    e.prompts.log.clear();
+    e->btnRemoveClick(e->btnNew);
+    QVERIFY(e->tree().empty());
+    QVERIFY(e.prompts.log.isEmpty());
+}
+
+void MainWindowTest::removeSelectsANeighbour()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* a = e.add(root, "a");
+    TreeNode* b = e.add(root, "b", true);
+    TreeNode* c = e.add(root, "c");
+    TreeNode* c1 = e.add(c, "c1", true);
+    e.model().setRecordField(c1, TreeModel::Field::Link, "c1.htm");
+    // The next sibling, else the previous one, else the parent; the panel shows it.
+    e->selectNode(b);
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e->selectedNode(), c);
+    QCOMPARE(e->txtCaption->text(), QString("c"));
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e->selectedNode(), a);
+    QCOMPARE(e->txtCaption->text(), QString("a"));
+    QVERIFY(e->boxOpenFolder->isEnabled());
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e->selectedNode(), root);
+    QCOMPARE(e->txtCaption->text(), QString("r"));
+    QCOMPARE(e.shape(), QString("0:r"));
+    QVERIFY(!e->FUpdating);
+}
+
+void MainWindowTest::escapeClicksRemove()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    e.add(root, "a");
+    e.add(root, "b");
+    e->selectNode(e.node(1));
+    e->Tree2->setFocus();
+    PressEsc(e->Tree2);
+    QCOMPARE(e.shape(), QString("0:r 1:b"));
+    // Held down: the repeats remove nothing more. With a modifier: nothing.
+    PressEsc(e->Tree2, {}, true);
+    PressEsc(e->Tree2, Qt::ShiftModifier);
+    PressEsc(e->Tree2, Qt::ControlModifier);
+    PressEsc(e->Tree2, Qt::AltModifier);
+    QCOMPARE(e.shape(), QString("0:r 1:b"));
+    // From an edit of the panel, and on the root with its question.
+    PressEsc(e->txtURL);
+    QCOMPARE(e.shape(), QString("0:r"));
+    e.prompts.answers = {Answer::No};
+    PressEsc(e->txtCaption);
+    QCOMPARE(e.prompts.entries("askYesNo").size(), 1);
+    QCOMPARE(e.shape(), QString("0:r"));
+}
+
+void MainWindowTest::escapeTakenElsewhereRemovesNothing()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* doc = e.add(root, "doc", true);
+    e->selectNode(doc);
+    e->ShowNodeProperties(doc);
+
+    // An in-place edit takes Esc to cancel itself.
+    e->Tree2->edit(e.model().indexOf(doc));
+    auto* editor = e->Tree2->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "renamed");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(e.shape(), QString("0:r 1:doc"));
+    QVERIFY(e->FSaved);
+
+    // An open list takes Esc to close itself.
+    e->boxTarget->showPopup();
+    QTRY_VERIFY(e->boxTarget->view()->isVisible());
+    QTest::keyClick(e->boxTarget->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!e->boxTarget->view()->isVisible());
+    QCOMPARE(e.shape(), QString("0:r 1:doc"));
+    QVERIFY(e.prompts.log.isEmpty());
+}
+
+void MainWindowTest::panelShowsTheSelectedNode()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* folder = e.add(root, "f");
+    TreeNode* doc = e.add(folder, "d", true);
+    e.model().setRecordField(doc, TreeModel::Field::Link, "d.htm");
+    e.model().setRecordField(doc, TreeModel::Field::Target, "1");
+    e.model().setRecordField(doc, TreeModel::Field::ImageName, "ftv2doc_2.gif");
+    e.model().setRecordField(folder, TreeModel::Field::OpenState, "1");
+    e.model().setRecordField(root, TreeModel::Field::OpenState, "0");
+
+    e->ShowNodeProperties(2);
+    QCOMPARE(e->txtCaption->text(), QString("d"));
+    QCOMPARE(e->txtURL->text(), QString("d.htm"));
+    QCOMPARE(e->boxTarget->currentIndex(), 1);
+    QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
+    QCOMPARE(e->boxImg->currentText(), QString("ftv2doc_2.gif"));
+    QVERIFY(e->boxTarget->isEnabled() && e->lblLinkTarget->isEnabled());
+    QVERIFY(!e->boxOpenFolder->isEnabled() && !e->lblInitialState->isEnabled());
+    QVERIFY(e->boxImg->isEnabled() && e->lblImage->isEnabled());
+
+    e->ShowNodeProperties(1);
+    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
+    QVERIFY(!e->boxTarget->isEnabled() && !e->lblLinkTarget->isEnabled());
+    QVERIFY(e->boxOpenFolder->isEnabled() && e->lblInitialState->isEnabled());
+    QVERIFY(!e->boxImg->isEnabled() && !e->lblImage->isEnabled());
+    QVERIFY(e->boxImg->currentText().isEmpty());
+
+    // The root shows "Opened" and keeps its own state.
+    e->ShowNodeProperties(0);
+    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
+    QVERIFY(!e->boxOpenFolder->isEnabled() && !e->boxTarget->isEnabled() && !e->boxImg->isEnabled());
+    QCOMPARE(root->record().OpenState, std::string("0"));
+    QVERIFY(e->FSaved && !e->FUpdating);
+    QVERIFY(e->txtCaption->isEnabled() && e->txtURL->isEnabled() && e->btnBrowseLink->isEnabled());
+}
+
+void MainWindowTest::panelToleratesDamagedRecords()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* folder = e.add(root, "f");
+    TreeNode* doc = e.add(root, "d", true);
+    for (const char* bad : {"abc", "0x1", "$1", " 1", "1 ", "", "5", "-1", "99999999999"}) {
+        e.model().setRecordField(doc, TreeModel::Field::Target, bad);
+        e.model().setRecordField(folder, TreeModel::Field::OpenState, bad);
+        e->ShowNodeProperties(doc);
+        QCOMPARE(e->boxTarget->currentIndex(), -1);
+        e->ShowNodeProperties(folder);
+        QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
+        QVERIFY(!e->FUpdating);
+    }
+    e.model().setRecordField(doc, TreeModel::Field::Target, "+1");
+    e->ShowNodeProperties(doc);
+    QCOMPARE(e->boxTarget->currentIndex(), 1);
+    QVERIFY(e.prompts.log.isEmpty());
+    QCOMPARE(doc->record().Target, std::string("+1"));
+}
+
+void MainWindowTest::panelEditsWriteIntoTheNode()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* folder = e.add(root, "f");
+    TreeNode* doc = e.add(root, "d", true);
+    e.click(doc);
+    QCOMPARE(e->selectedNode(), doc);
+
+    e->txtCaption->selectAll();
+    QTest::keyClicks(e->txtCaption, "Home");
+    QCOMPARE(doc->caption(), std::string("Home"));
+    QCOMPARE(e.model().data(e.model().indexOf(doc)).toString(), QString("Home"));
+    QVERIFY(!e->FSaved);
+    QTest::keyClicks(e->txtURL, "index.htm");
+    QCOMPARE(doc->record().Link, std::string("index.htm"));
+    e->boxTarget->setCurrentIndex(1);  // what choosing from the list does
+    QCOMPARE(doc->record().Target, std::string("1"));
+    QTest::keyClicks(e->boxImg->lineEdit(), "mine.gif");
+    QCOMPARE(doc->record().ImageName, std::string("mine.gif"));
+    QCOMPARE(e->boxImg->count(), 2);  // typed text is never added to the list
+    e->boxImg->setCurrentIndex(1);
+    QCOMPARE(doc->record().ImageName, std::string("ftv2doc_2.gif"));
+
+    e.click(folder);
+    QCOMPARE(e->txtCaption->text(), QString("f"));
+    e->boxOpenFolder->setCurrentIndex(1);
+    QCOMPARE(folder->record().OpenState, std::string("1"));
+    QCOMPARE(doc->record().Target, std::string("1"));
+    QCOMPARE(doc->caption(), std::string("Home"));
+}
+
+void MainWindowTest::typedTextsLoseWhatAFileCannotCarry()
+{
+    Editor e;
+    TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
+    e->selectNode(doc);
+    e->ShowNodeProperties(doc);
+    e->txtCaption->clear();
+    e->txtCaption->insert(QString(" \t Two\r\nlines") + QChar(0) + "!");  // as a paste does
+    QCOMPARE(doc->caption(), std::string("Twolines!"));
+    QCOMPARE(e->txtCaption->text(), QString("Twolines!"));
+    e->txtCaption->setCursorPosition(0);
+    QTest::keyClick(e->txtCaption, Qt::Key_Space);
+    QCOMPARE(doc->caption(), std::string("Twolines!"));
+    e->txtCaption->setCursorPosition(3);
+    QTest::keyClick(e->txtCaption, Qt::Key_Space);
+    QCOMPARE(doc->caption(), std::string("Two lines!"));
+    QCOMPARE(e->txtCaption->cursorPosition(), 4);
+
+    e->txtURL->insert(" a b\n.htm ");
+    QCOMPARE(doc->record().Link, std::string(" a b.htm "));
+    e->boxImg->lineEdit()->insert("x\r.gif");
+    QCOMPARE(doc->record().ImageName, std::string("x.gif"));
+    e->txtTFRAME->selectAll();
+    e->txtTFRAME->insert("top\nframe");
+    QCOMPARE(e->globalOptions().TargetFrame, std::string("topframe"));
+    QCOMPARE(e->boxTarget->itemText(0), QString("topframe"));
+}
+
+void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* doc = e.add(root, "d", true);
+    e.click(doc);
+    {
+        UpdatingGuard guard(e->FUpdating);
+        QTest::keyClicks(e->txtCaption, "X");
+        QTest::keyClicks(e->txtURL, "Y");
+        e->boxTarget->setCurrentIndex(1);
+        QTest::keyClicks(e->boxImg->lineEdit(), "Z");
+        QTest::mouseClick(e->chkAutoClose, Qt::LeftButton);
+        QTest::keyClicks(e->txtTFRAME, "W");
+    }
+    QVERIFY(!e->FUpdating);
+    QCOMPARE(doc->caption(), std::string("d"));
+    QCOMPARE(doc->record().Link, std::string(""));
+    QCOMPARE(doc->record().Target, std::string("0"));
+    QCOMPARE(doc->record().ImageName, std::string(""));
+    QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
+    QVERIFY(e->FSaved);
+
+    // Nothing selected: the panel keeps its content and edits change no node.
+    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, QPoint(100, 400));
+    QCOMPARE(e->selectedNode(), nullptr);
+    QCOMPARE(e->txtCaption->text(), QString("X"));  // the click had selected the caption
+    QTest::keyClicks(e->txtCaption, "Q");
+    QTest::keyClicks(e->txtURL, "Q");
+    QCOMPARE(doc->caption(), std::string("d"));
+    QCOMPARE(root->caption(), std::string("r"));
+    QCOMPARE(doc->record().Link, std::string(""));
+    QVERIFY(e->FSaved);
+}
+
+void MainWindowTest::textsKeepEveryByte()
+{
+    Editor e;
+    const std::string caption("Caf\xE9 \xFF\xFE", 7);
+    const std::string link = "p\xE4ge.htm?" + std::string(40000, 'q');  // past a line edit's usual limit
+    TreeNode* doc = e.add(e.add(nullptr, "r"), "", true);
+    e.model().setCaption(doc, caption);
+    e.model().setRecordField(doc, TreeModel::Field::Link, link);
+    e.model().setRecordField(doc, TreeModel::Field::ImageName, "\xA0.gif");
+    e.click(doc);
+    QCOMPARE(doc->caption(), caption);  // loading the panel writes nothing back
+    QCOMPARE(doc->record().Link, link);
+    e->txtCaption->end(false);
+    QTest::keyClicks(e->txtCaption, "!");
+    QCOMPARE(doc->caption(), caption + "!");
+    e->txtURL->end(false);
+    QTest::keyClicks(e->txtURL, "!");
+    QCOMPARE(doc->record().Link, link + "!");
+    e->boxImg->lineEdit()->home(false);
+    QTest::keyClicks(e->boxImg->lineEdit(), "x");
+    QCOMPARE(doc->record().ImageName, std::string("x\xA0.gif"));
+}
+
+void MainWindowTest::frameNameFillsTheFirstTarget()
+{
+    Editor e;
+    TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
+    e.model().setRecordField(doc, TreeModel::Field::Target, "1");
+    e.click(doc);
+    QCOMPARE(e->boxTarget->currentIndex(), 1);
+    e->txtTFRAME->selectAll();
+    QTest::keyClicks(e->txtTFRAME, "content");
+    QCOMPARE(e->boxTarget->itemText(0), QString("content"));
+    QCOMPARE(e->boxTarget->currentIndex(), 0);
+    QCOMPARE(doc->record().Target, std::string("1"));
+    QCOMPARE(e->globalOptions().TargetFrame, std::string("content"));
+    QVERIFY(!e->FSaved);
+
+    GlobalOptions options;
+    options.TargetFrame = "frame\xE9";
+    options.UseTextLinks = false;
+    options.AutoClose = true;
+    e->SetSavedState(true);
+    e->setGlobalOptions(options);
+    QVERIFY(e->FSaved);
+    QCOMPARE(e->globalOptions().TargetFrame, options.TargetFrame);
+    QCOMPARE(FromQt(e->boxTarget->itemText(0)), options.TargetFrame);
+    QVERIFY(!e->globalOptions().UseTextLinks && e->globalOptions().AutoClose);
+}
+
+void MainWindowTest::checkBoxesMarkUnsaved()
+{
+    for (const char* name : {"chkUSETEXTLINKS", "chkAutoClose"}) {
+        Editor e;
+        auto* box = e->findChild<QCheckBox*>(name);
+        const bool was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->isChecked(), !was);
+        QVERIFY(!e->FSaved);
+    }
+}
+
+void MainWindowTest::enterMovesTheFocus()
+{
+    Editor e;
+    e->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.form.get()));
+    e->txtCaption->setText("caption");
+    e->txtURL->setText("link");
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        e->txtCaption->setFocus();
+        QTest::keyClick(e->txtCaption, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), e->txtURL);
+        QCOMPARE(e->txtURL->selectedText(), QString("link"));
+        QTest::keyClick(e->txtURL, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), e->txtCaption);
+        e->txtTFRAME->setFocus();
+        QTest::keyClick(e->txtTFRAME, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), e->txtCaption);
+    }
+    QCOMPARE(e->txtCaption->text(), QString("caption"));
+    QVERIFY(e.prompts.log.isEmpty());
+}
+
+void MainWindowTest::browseLink()
+{
+    Editor e;
+    TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
+    e.click(doc);
+    e.prompts.fileNames = {QString("/srv/site/pages/about.html"), std::nullopt, QString("/srv/x/y.htm")};
+    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);
+    QCOMPARE(e.prompts.fileRequests.size(), 1);
+    const FileDialogRequest first = e.prompts.fileRequests[0];
+    QCOMPARE(first.directory, e.dir.path() + "/Projects");
+    QCOMPARE(first.filter, QString("HTML Files|*.html;*.htm|All Files|*.*"));
+    QCOMPARE(first.defaultSuffix, QString("htm"));
+    QVERIFY(first.fileName.isEmpty());
+    QCOMPARE(e->txtURL->text(), QString("about.html"));
+    QCOMPARE(doc->record().Link, std::string("about.html"));
+    QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
+    QCOMPARE(e->focusWidget(), e->txtURL);
+
+    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);  // cancelled
+    QCOMPARE(e.prompts.fileRequests[1].directory, QString("/srv/site/pages/"));
+    QCOMPARE(doc->record().Link, std::string("about.html"));
+    QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
+    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);
+    QCOMPARE(doc->record().Link, std::string("y.htm"));
+    QCOMPARE(e->LastLinkDir, QString("/srv/x/"));
+}
+
+void MainWindowTest::shellCommands()
+{
+    Editor e;
+    QTest::mouseClick(e->btnMoreHelp, Qt::LeftButton);
+    QTest::mouseClick(e->btnBrowseOUT, Qt::LeftButton);
+    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.dir.path() + "/Help/index.htm", "explore: " + e.dir.path() + "/out"}));
+    QVERIFY(e->FSaved);
+}
+
+void MainWindowTest::savedIndicator()
+{
+    Editor e;
+    e->SetSavedState(true);
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
+    e->messages().SaveHint = "Store";
+    e->messages().SaveAsHint = "Store as";
+    e->SetSavedState(false);
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Store"));
+    QCOMPARE(e.saveButtonImage(), e->picNOT_SAVED.toImage());
+    e->btnSAVE->setToolTip("changed elsewhere");
+    e->SetSavedState(false);  // no change of state: hint and picture are left alone
+    QCOMPARE(e->btnSAVE->toolTip(), QString("changed elsewhere"));
+    e->SetSavedState(true);
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Store as"));
+    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
+    QVERIFY(e->FSaved);
+}
+
+void MainWindowTest::errorBoundaryKeepsHandlersAlive()
+{
+    Editor e;
+    TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
+    e.click(doc);
+    // A failure while the program writes its own controls: the error box, and the guard is
+    // clear again afterwards, so typing still reaches the node.
+    const bool ok = e->Guarded([&] {
+        UpdatingGuard guard(e->FUpdating);
+        e->txtURL->setText("half");
+        throw Error("Cannot create file /nowhere/x.dnx");
+    });
+    QVERIFY(!ok);
+    QVERIFY(!e->FUpdating);
+    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file /nowhere/x.dnx."});
+    QVERIFY(!e->Guarded([&] { e->ShowNodeProperties(7); }));
+    QCOMPARE(e.prompts.log.last(), QString("error: List index out of bounds (7)"));
+    e->txtCaption->end(false);
+    QTest::keyClicks(e->txtCaption, "!");
+    QCOMPARE(doc->caption(), std::string("d!"));
+}
+
+void MainWindowTest::mouseButtonsAndSelection()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* a = e.add(root, "a");
+    TreeNode* b = e.add(root, "b", true);
+    e->expandNode(root);
+
+    // Right and middle buttons select nothing while nothing is selected.
+    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, e.at(a));
+    QTest::mouseClick(e->Tree2->viewport(), Qt::MiddleButton, {}, e.at(a));
+    QCOMPARE(e->selectedNode(), nullptr);
+    QVERIFY(e->txtCaption->text().isEmpty());
+
+    // Left: selects, loads the panel, and the release moves the focus to the caption.
+    e.click(a);
+    QCOMPARE(e->selectedNode(), a);
+    QCOMPARE(e->txtCaption->text(), QString("a"));
+    QCOMPARE(e->focusWidget(), e->txtCaption);
+    QCOMPARE(e->txtCaption->selectedText(), QString("a"));
+
+    // Right, once something is selected: the node under the pointer.
+    e.click(b, Qt::RightButton);
+    QCOMPARE(e->selectedNode(), b);
+    QCOMPARE(e->txtCaption->text(), QString("b"));
+    QVERIFY(e->boxTarget->isEnabled());
+    e.click(a, Qt::MiddleButton);
+    QCOMPARE(e->selectedNode(), b);
+    // Left over empty space keeps the selection.
+    QTest::mouseClick(e->Tree2->viewport(), Qt::LeftButton, {}, QPoint(100, 400));
+    QCOMPARE(e->selectedNode(), b);
+    QVERIFY(e->FSaved);
+}
+
+void MainWindowTest::keyboardSelectionLoadsThePanel()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    e.add(root, "a");
+    TreeNode* b = e.add(root, "b", true);
+    e->expandNode(root);
+    e.click(root);
+    e->Tree2->setFocus();
+    QTest::keyClick(e->Tree2, Qt::Key_Down);
+    QTest::keyClick(e->Tree2, Qt::Key_Down);
+    QCOMPARE(e->selectedNode(), b);
+    QCOMPARE(e->txtCaption->text(), QString("b"));
+    QVERIFY(e->boxTarget->isEnabled());
+}
+
+void MainWindowTest::folderImagesFollowExpansion()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* full = e.add(root, "full");
+    e.add(full, "x", true);
+    TreeNode* empty = e.add(root, "empty");
+    TreeNode* loose = e.add(nullptr, "loose", true);
+    e.add(loose, "child", true);
+    e->expandNode(root);
+    QCOMPARE(root->imageIndex(), int(nkOpenFolder));
+    QCOMPARE(root->selectedIndex(), int(nkOpenFolder));
+
+    const auto index = [&](TreeNode* n) { return e.model().indexOf(n); };
+    e->Tree2->expand(index(full));
+    QCOMPARE(full->imageIndex(), int(nkOpenFolder));
+    e->Tree2->collapse(index(full));
+    QCOMPARE(full->imageIndex(), int(nkClosedFolder));
+    QCOMPARE(full->selectedIndex(), int(nkClosedFolder));
+
+    // A childless folder does not open; once it has a child it opens like any other.
+    e->Tree2->expand(index(empty));
+    QCOMPARE(empty->imageIndex(), int(nkClosedFolder));
+    QVERIFY(!e->Tree2->isExpanded(index(empty)));
+    e->selectNode(empty);
+    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    QVERIFY(e->Tree2->isExpanded(index(empty)));
+    QCOMPARE(empty->imageIndex(), int(nkOpenFolder));
+
+    // A document with children keeps the document image either way.
+    e->Tree2->expand(index(loose));
+    e->Tree2->collapse(index(loose));
+    QCOMPARE(loose->imageIndex(), int(nkDocument));
+
+    // Closing a folder moves a selection inside it up to the folder.
+    e->selectNode(full->child(0));
+    e->Tree2->collapse(index(full));
+    QCOMPARE(e->selectedNode(), full);
+    QCOMPARE(e->txtCaption->text(), QString("full"));
+}
+
+void MainWindowTest::renameInPlace()
+{
+    Editor e;
+    TreeNode* root = e.add(nullptr, "r");
+    TreeNode* doc = e.add(root, "d", true);
+    e.click(doc);
+    const auto renameTo = [&](const QString& text, Qt::Key finish) {
+        const QModelIndex index = e.model().indexOf(doc);
+        e->Tree2->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(e->Tree2->indexWidget(index));
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(text);  // typed or pasted; a typed TAB would end the edit
+        QTest::keyClick(editor, finish);
+        QTRY_VERIFY(!e->Tree2->isEditing());
+    };
+    renameTo("About us", Qt::Key_Return);
+    QCOMPARE(doc->caption(), std::string("About us"));
+    QCOMPARE(e->txtCaption->text(), QString("About us"));
+    QVERIFY(!e->FSaved);
+    renameTo("ignored", Qt::Key_Escape);
+    QCOMPARE(doc->caption(), std::string("About us"));
+    e->SetSavedState(true);
+    renameTo("About us", Qt::Key_Return);  // the same text still counts as an edit
+    QVERIFY(!e->FSaved);
+    renameTo("  \tPadded", Qt::Key_Enter);
+    QCOMPARE(doc->caption(), std::string("Padded"));
+    QVERIFY(!e->FUpdating);
+    QVERIFY(e.prompts.log.isEmpty());
+}
+
+// Tree: r { A { A1 doc, AB { AB1 doc } }, B, D doc, E doc }
+void MainWindowTest::dropDecisions_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("saved");
+    const QString unchanged = "0:r 1:A 2:A1 2:AB 3:AB1 1:B 1:D 1:E";
+    QTest::newRow("root onto itself") << "r" << "r" << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("root onto a folder") << "r" << "B" << "Can't drag/drop the root" << unchanged << true;
+    QTest::newRow("onto its own folder") << "A" << "r" << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("into its own child") << "A" << "AB" << "Can't drop parent onto child" << unchanged << true;
+    QTest::newRow("folder onto itself") << "AB" << "AB" << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("no node there") << "A" << "" << "" << unchanged << true;
+    QTest::newRow("into a folder") << "A" << "B" << "" << "0:r 1:B 2:A 3:A1 3:AB 4:AB1 1:D 1:E" << false;
+    QTest::newRow("document into a folder") << "AB1" << "A" << "" << "0:r 1:A 2:A1 2:AB 2:AB1 1:B 1:D 1:E" << false;
+    QTest::newRow("before a document") << "E" << "A1" << "" << "0:r 1:A 2:E 2:A1 2:AB 3:AB1 1:B 1:D" << false;
+    QTest::newRow("before the next document") << "B" << "D" << "" << unchanged << false;
+    QTest::newRow("onto a document inside itself") << "A" << "A1" << "" << unchanged << false;
+    QTest::newRow("root onto a document") << "r" << "D" << "" << unchanged << false;
+    QTest::newRow("out before a document") << "AB" << "E" << "" << "0:r 1:A 2:A1 1:B 1:D 1:AB 2:AB1 1:E" << false;
+}
+
+void MainWindowTest::dropDecisions()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QFETCH(QString, shape);
+    QFETCH(bool, saved);
+    Editor e;
+    TreeNode* r = e.add(nullptr, "r");
+    TreeNode* a = e.add(r, "A");
+    e.add(a, "A1", true);
+    e.add(e.add(a, "AB"), "AB1", true);
+    e.add(r, "B");
+    e.add(r, "D", true);
+    e.add(r, "E", true);
+    TreeNode* from = nullptr;
+    TreeNode* onto = nullptr;
+    e->tree().forEach([&](TreeNode* n) {
+        if (ToQt(n->caption()) == source) from = n;
+        if (ToQt(n->caption()) == target) onto = n;
+    });
+    e.model().setRecordField(from, TreeModel::Field::Link, "moved.htm");
+    e->selectNode(from);
+    e->Tree2DragDrop(from, onto);
+
+    QCOMPARE(e.shape(), shape);
+    QCOMPARE(e->FSaved, saved);
+    if (message.isEmpty()) {
+        QVERIFY(e.prompts.log.isEmpty());
+    } else {
+        QCOMPARE(e.prompts.log, (QStringList{"beep", "message: " + message}));
+    }
+    TreeNode* selected = e->selectedNode();
+    QVERIFY(selected);
+    QCOMPARE(ToQt(selected->caption()), source);
+    QCOMPARE(selected->record().Link, std::string("moved.htm"));
+    if (!saved) QCOMPARE(e->txtCaption->text(), source);
+}
+
+void MainWindowTest::dropIntoFolderKeepsTheMovedNodeSelected()
+{
+    Editor e;
+    TreeNode* r = e.add(nullptr, "r");
+    TreeNode* a = e.add(r, "A");
+    TreeNode* sub = e.add(a, "sub");
+    e.add(sub, "s1", true);
+    TreeNode* b = e.add(r, "B");
+    e.add(b, "b1", true);
+    e->expandNode(r);
+    e->expandNode(a);
+    e->expandNode(sub);
+    e->selectNode(a);
+    e->Tree2DragDrop(a, b);
+    TreeNode* moved = b->child(1);
+    QCOMPARE(ToQt(moved->caption()), QString("A"));
+    QCOMPARE(e->selectedNode(), moved);
+    QCOMPARE(e->txtCaption->text(), QString("A"));
+    QVERIFY(e->Tree2->isExpanded(e.model().indexOf(b)));
+    QCOMPARE(b->imageIndex(), int(nkOpenFolder));
+    QVERIFY(!e->Tree2->isExpanded(e.model().indexOf(moved)));
+    QVERIFY(!e->Tree2->isExpanded(e.model().indexOf(moved->child(0))));
+    QCOMPARE(e->tree().count(), std::size_t(6));
+}
+
+void MainWindowTest::foreignDragsAreRefused()
+{
+    Editor e;
+    TreeNode* r = e.add(nullptr, "r");
+    TreeNode* a = e.add(r, "A");
+    e.add(r, "B");
+    e->expandNode(r);
+    QSignalSpy dropped(e->Tree2, &NodeTreeView::nodeDropped);
+    // Another program's drag (no source in this program), even one that claims our type.
+    QMimeData data;
+    data.setData(TreeModel::kNodeMimeType, "1");
+    data.setText("A");
+    const QPoint pos = e.at(a);
+    QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(e->Tree2->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(e->Tree2->viewport(), &move);
+    QVERIFY(!move.isAccepted());
+    QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(e->Tree2->viewport(), &drop);
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(dropped.count(), 0);
+    QCOMPARE(e.shape(), QString("0:r 1:A 1:B"));
+    QVERIFY(e->FSaved);
+}
+
+void MainWindowTest::formShowRunsOnce()
+{
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    TForm1 form(prompts, dir.path() + "/");
+    int offers = 0;
+    form.setAssociationOffer([&] { ++offers; });
+    form.show();
+    QTRY_COMPARE(offers, 1);
+    form.hide();
+    form.show();
+    QTest::qWait(20);
+    QCOMPARE(offers, 1);
+    // A failing offer is reported and the window goes on.
+    TForm1 second(prompts, dir.path() + "/");
+    second.setAssociationOffer([] { throw Error("Failed to set data for 'neverAsk2Associate'"); });
+    second.show();
+    QTRY_COMPARE(prompts.entries("error").size(), 1);
+    QCOMPARE(prompts.log.last(), QString("error: Failed to set data for 'neverAsk2Associate'"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
