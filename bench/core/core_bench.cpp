@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
+#include <malloc.h>
 #include <fstream>
 #include <random>
 #include <spawn.h>
@@ -160,27 +162,45 @@ long PeakKiB()
     return -1;
 }
 
-/// In a fresh process: the peak resident size that reading the file adds, in bytes.
+/// In a fresh process: the peak resident size that reading the file adds, in bytes, and the
+/// time of that first read, which pays for every page of the new tree.
 int MeasureReadMemory(const std::string& path)
 {
     const long before = PeakKiB();
     Project project;
+    const auto start = Clock::now();
     if (LoadProjectFile(path, project) != ReadStatus::Ok) return 1;
+    const double seconds = Seconds(start);
     const long after = PeakKiB();
-    std::printf("%ld %zu\n", (after - before) * 1024, project.tree.count());
+    std::printf("%ld %zu %.6f\n", (after - before) * 1024, project.tree.count(), seconds);
+    std::fflush(stdout);
+    _exit(0);  // the tree's teardown is not part of any measurement
+}
+
+/// In a fresh process whose allocator keeps freed memory: the best of five reads, each after
+/// the previous tree was freed. This separates what the reader's code costs from what the
+/// system charges for memory touched the first time (see the fresh-process figure).
+int MeasureReadRecycled(const std::string& path)
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    double best = 0;
+    for (int run = 0; run < 5; ++run) {
+        Project project;
+        const auto start = Clock::now();
+        if (LoadProjectFile(path, project) != ReadStatus::Ok) return 1;
+        Keep(best, Seconds(start));
+    }
+    std::printf("%.6f\n", best);
     return 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteFloor_dd)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadFloor_cat)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--measure-read-memory") == 0) return MeasureReadMemory(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--measure-read-recycled") == 0) return MeasureReadRecycled(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
         // For profiling by hand: write the generated project and stop.
         const Project p = Generate(gNodes);
@@ -195,6 +215,13 @@ int main(int argc, char** argv)
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
+    // Several runs of the slow measurements on a large project; a smoke run stays short.
+    const double minTime = gNodes >= 100000 ? 3.0 : 0.01;
+    benchmark::RegisterBenchmark("BM_Write", BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_WriteFloor_dd", BM_WriteFloor_dd)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_Read", BM_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_ReadFloor_cat", BM_ReadFloor_cat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     char dirTemplate[] = "/var/tmp/dendrix-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) return 1;
@@ -214,16 +241,31 @@ int main(int argc, char** argv)
 
     // Peak memory while reading, each run in a fresh process; the lowest of three.
     long extra = -1;
+    double coldRead = 0;
     for (int run = 0; run < 3; ++run) {
         const std::string out = gDir + "/memory.txt";
         if (Run({gSelf, "--measure-read-memory", gFile}, out.c_str()) != 0) break;
         long bytes = 0;
         std::size_t nodes = 0;
+        double seconds = 0;
         if (std::FILE* f = std::fopen(out.c_str(), "r")) {
-            if (std::fscanf(f, "%ld %zu", &bytes, &nodes) != 2) bytes = -1;
+            if (std::fscanf(f, "%ld %zu %lf", &bytes, &nodes, &seconds) != 3) bytes = -1;
             std::fclose(f);
         }
         if (bytes >= 0 && (extra < 0 || bytes < extra)) extra = bytes;
+        if (bytes >= 0) Keep(coldRead, seconds);
+    }
+
+    double recycledRead = 0;
+    {
+        const std::string out = gDir + "/recycled.txt";
+        if (Run({gSelf, "--measure-read-recycled", gFile}, out.c_str()) == 0) {
+            if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+                if (std::fscanf(f, "%lf", &recycledRead) != 1) recycledRead = 0;
+                std::fclose(f);
+            }
+        }
+        std::remove(out.c_str());
     }
 
     const double mb = gFileSize / 1e6;
@@ -233,11 +275,15 @@ int main(int argc, char** argv)
                 gWrite * 1e3, mb / gWrite, gWriteFloor * 1e3, mb / gWriteFloor, gWrite / gWriteFloor);
     std::printf("  read   %8.1f ms  %7.1f MB/s   floor cat            %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gRead * 1e3, mb / gRead, gReadFloor * 1e3, mb / gReadFloor, gRead / gReadFloor);
+    std::printf("  read, first in a fresh process:        %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n", coldRead * 1e3,
+                mb / coldRead, coldRead / gReadFloor);
+    std::printf("  read, allocator keeping freed memory:  %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n",
+                recycledRead * 1e3, mb / recycledRead, recycledRead / gReadFloor);
     std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6, perNode);
     const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && mb / gWrite >= 100 &&
                      mb / gRead >= 100 && extra >= 0 && perNode < 300;
-    std::printf("  goals (each within 10x of its floor, >= 100 MB/s, < 300 bytes/node): %s\n",
-                met ? "met" : "NOT met");
+    std::printf("  goals (each within 10x of its floor, >= 100 MB/s, < 300 bytes/node): %s%s\n",
+                met ? "met" : "NOT met", gNodes < 1000000 ? " (they are set for 1,000,000 nodes)" : "");
 
     std::remove((gDir + "/written.dnx").c_str());
     std::remove((gDir + "/copied.dnx").c_str());

@@ -1,9 +1,33 @@
 #include "node_tree.h"
 
 #include <cassert>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace dendrix {
+
+void* detail::AllocateChunk(std::size_t bytes)
+{
+    void* chunk = nullptr;
+    if (bytes >= kHugeChunk) {
+        const std::size_t rounded = (bytes + kHugeChunk - 1) / kHugeChunk * kHugeChunk;
+        chunk = std::aligned_alloc(kHugeChunk, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (chunk) ::madvise(chunk, rounded, MADV_HUGEPAGE);
+#endif
+    } else {
+        chunk = std::malloc(bytes);
+    }
+    if (!chunk) throw std::bad_alloc();
+    return chunk;
+}
+
+void detail::FreeChunk(void* chunk) noexcept { std::free(chunk); }
 
 TreeNode* TreeNode::nextSibling() const
 {
@@ -119,10 +143,21 @@ TreeNode* NodeTree::addChild(TreeNode* parent, std::string caption)
 
 TreeNode* NodeTree::insertChild(TreeNode* parent, int row, std::string caption)
 {
+    // A node appended after the last node in pre-order extends the table instead of
+    // invalidating it: building a tree top to bottom (as the project reader does) then never
+    // walks it again.
+    const bool last = indexValid_ && row == parentOrTop(parent)->childCount() &&
+                      (!parent || (!order_.empty() && IsAncestorOf(parent, order_.back())));
     TreeNode* node = newNode(std::move(caption));
     attach(node, parent, row);
     ++size_;
-    changed();
+    ++revision_;
+    if (last) {
+        node->absIndex_ = static_cast<uint32_t>(order_.size());
+        order_.push_back(node);
+    } else {
+        indexValid_ = false;
+    }
     return node;
 }
 

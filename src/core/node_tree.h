@@ -23,6 +23,15 @@ enum NodeKind : int32_t { nkClosedFolder = 0, nkOpenFolder = 1, nkDocument = 2 }
 
 class NodeTree;
 
+namespace detail {
+/// Raw memory for pool chunks; a chunk of kHugeChunk bytes is aligned for, and offered to,
+/// transparent huge pages where the system has them: a large tree then takes a few hundred
+/// page faults instead of tens of thousands.
+inline constexpr std::size_t kHugeChunk = std::size_t(2) << 20;
+void* AllocateChunk(std::size_t bytes);
+void FreeChunk(void* chunk) noexcept;
+}  // namespace detail
+
 /// Fixed-size storage for many objects of one type: slots are carved from growing chunks and
 /// recycled through a free list, which saves a heap allocation (and its header) per object.
 /// It only hands out raw storage; constructing and destroying the objects is the caller's job,
@@ -65,18 +74,21 @@ private:
         Slot* next;
         alignas(T) unsigned char storage[sizeof(T)];
     };
+    struct ChunkFree {
+        void operator()(Slot* chunk) const noexcept { detail::FreeChunk(chunk); }
+    };
     static constexpr std::size_t kFirstChunk = 32;
-    static constexpr std::size_t kMaxChunk = 16384;
+    static constexpr std::size_t kMaxChunk = detail::kHugeChunk / sizeof(Slot);
 
     void grow()
     {
-        chunks_.emplace_back(new Slot[nextChunk_]);
+        chunks_.emplace_back(static_cast<Slot*>(detail::AllocateChunk(nextChunk_ * sizeof(Slot))));
         next_ = chunks_.back().get();
         end_ = next_ + nextChunk_;
         nextChunk_ = std::min(nextChunk_ * 2, kMaxChunk);
     }
 
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<std::unique_ptr<Slot, ChunkFree>> chunks_;
     Slot* free_ = nullptr;
     Slot* next_ = nullptr;
     Slot* end_ = nullptr;

@@ -6,6 +6,7 @@
 #include "line_reader.h"
 #include "styles.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -323,7 +324,10 @@ ReadStatus LoadProjectFile(const std::string& path, Project& out)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    FileLineScanner scanner(fd, path);
+    // A small file needs no more than its own size of buffer.
+    const std::size_t chunk = std::size_t(1) << 20;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
+    FileLineScanner scanner(fd, path, S_ISREG(st.st_mode) ? std::clamp<std::size_t>(size + 1, 4096, chunk) : chunk);
     return ReadProject(scanner, out);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace dendrix;
 
 namespace {
@@ -96,4 +98,43 @@ TEST(NodeTree, DeepChainsNeedNoRecursion)
     NodeTree moved(std::move(t));
     EXPECT_EQ(moved.count(), static_cast<std::size_t>(depth) + 1);
     EXPECT_EQ(moved.root()->caption(), "target");
+}
+
+// After any mix of edits, the pre-order table (kept up incrementally for appends at the end)
+// must agree with a fresh walk of the tree.
+TEST(NodeTree, PreOrderTableStaysTrueUnderRandomEdits)
+{
+    std::mt19937 rng(11);
+    NodeTree t;
+    std::vector<TreeNode*> walk;
+    auto reference = [&] {
+        walk.clear();
+        std::vector<TreeNode*> stack(t.topLevel().rbegin(), t.topLevel().rend());
+        while (!stack.empty()) {
+            TreeNode* n = stack.back();
+            stack.pop_back();
+            walk.push_back(n);
+            stack.insert(stack.end(), n->children().rbegin(), n->children().rend());
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::size_t count = t.count();
+        TreeNode* some = count ? t.nodeAt(rng() % count) : nullptr;
+        switch (count < 5 ? 0 : rng() % 6) {
+        case 0:
+        case 1: t.addChild(rng() % 4 ? some : nullptr, "n"); break;
+        case 2: t.addChild(t.nodeAt(count - 1)->parent(), "last"); break;
+        case 3: t.insertChild(some, some->childCount() ? static_cast<int>(rng() % some->childCount()) : 0, "i"); break;
+        case 4:
+            if (rng() % 3 == 0) t.remove(some);
+            break;
+        case 5: t.MoveSubtree(some, t.nodeAt(rng() % count)); break;
+        }
+        reference();
+        ASSERT_EQ(walk.size(), t.count());
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+            ASSERT_EQ(t.nodeAt(i), walk[i]) << "step " << step;
+            ASSERT_EQ(t.absoluteIndex(walk[i]), i);
+        }
+    }
 }
