@@ -263,8 +263,6 @@ void TForm1::CreateControls()
     Tree2->setSelectionMode(QAbstractItemView::SingleSelection);
     Tree2->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     Tree2->setAutoScroll(true);
-    Tree2->header()->setStretchLastSection(false);
-    Tree2->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // The selection stays as visible when the tree does not have the focus.
     QPalette treePalette = Tree2->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace dendrix::ui {
@@ -23,6 +26,48 @@ NodeTreeView::NodeTreeView(QWidget* parent) : QTreeView(parent)
     setDefaultDropAction(Qt::MoveAction);
     // The drop lands on a node, not between two; the hovered node is outlined in paintEvent.
     setDropIndicatorShown(false);
+    header()->setStretchLastSection(false);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &NodeTreeView::scheduleFit);
+    connect(this, &QTreeView::expanded, this, &NodeTreeView::scheduleFit);
+    connect(this, &QTreeView::collapsed, this, &NodeTreeView::scheduleFit);
+}
+
+void NodeTreeView::setModel(QAbstractItemModel* model)
+{
+    QTreeView::setModel(model);
+    if (!model) return;
+    connect(model, &QAbstractItemModel::rowsInserted, this, &NodeTreeView::scheduleFit);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &NodeTreeView::scheduleFit);
+    connect(model, &QAbstractItemModel::rowsMoved, this, &NodeTreeView::scheduleFit);
+    connect(model, &QAbstractItemModel::dataChanged, this, &NodeTreeView::scheduleFit);
+    connect(model, &QAbstractItemModel::modelReset, this, &NodeTreeView::scheduleFit);
+}
+
+void NodeTreeView::scheduleFit()
+{
+    if (fitPending_) return;
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, &NodeTreeView::fitColumn, Qt::QueuedConnection);
+}
+
+void NodeTreeView::fitColumn()
+{
+    fitPending_ = false;
+    if (!model()) return;
+    int needed = viewport()->width();
+    const int bottom = viewport()->height();
+    for (QModelIndex i = indexAt(QPoint(0, 0)); i.isValid(); i = indexBelow(i)) {
+        const QRect rect = visualRect(i);
+        if (rect.top() >= bottom) break;
+        needed = std::max(needed, rect.left() + horizontalOffset() + sizeHintForIndex(i).width() + 4);
+    }
+    if (header()->sectionSize(0) != needed) header()->resizeSection(0, needed);
+}
+
+void NodeTreeView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    scheduleFit();
 }
 
 void NodeTreeView::mousePressEvent(QMouseEvent* event)

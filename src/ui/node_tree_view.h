@@ -27,6 +27,8 @@ public:
     /// (null over empty space). Unset means yes.
     std::function<bool(TreeNode* source, TreeNode* target)> acceptDrop;
 
+    void setModel(QAbstractItemModel* model) override;
+
     /// Whether an in-place caption edit is open.
     bool isEditing() const { return state() == EditingState; }
 
@@ -47,17 +49,24 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     /// Dotted lines and plus/minus boxes below the top level, as a navigation tree looks.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
     bool isOurDrag(const QDropEvent* event) const;
+    /// The column is as wide as the widest row on screen (so a deep or long entry can be
+    /// scrolled to), measured after the event at hand: rows off screen are never measured,
+    /// which keeps a keystroke cheap in a tree of any size.
+    void scheduleFit();
+    void fitColumn();
     void setHover(const QModelIndex& index);
 
     QPersistentModelIndex dragSource_;
     QPersistentModelIndex hover_;
     QPersistentModelIndex dropTarget_;
     bool dropped_ = false;
+    bool fitPending_ = false;
 };
 
 /// The in-place caption editor. Accepted edits go to `edited` (the main window's rename),
