@@ -6,19 +6,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
-#include <fcntl.h>
-#include <malloc.h>
 #include <fstream>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -43,16 +43,20 @@ void Keep(double& best, double seconds)
     if (best == 0 || seconds < best) best = seconds;
 }
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 /// A site of typical shape: folders of five to fifteen entries, about one in eight a folder,
 /// captions of two or three words and a number, relative links, a few custom icons.
 Project Generate(std::size_t count)
 {
-    static const char* words[] = {"Annual",  "report",   "Product", "catalogue", "News",    "Archive", "Contact",
-                                  "Support", "Download", "Manual",  "Overview",  "Gallery", "Events",  "Team",
-                                  "History", "Pricing",  "Partner", "Press",     "Careers", "Legal",   "Privacy",
-                                  "Guide",   "Tutorial", "Release", "notes",     "Blog",    "Summer",  "Winter"};
+    static const char* words[] = {"Annual",  "report",  "Product",  "catalogue", "News",     "Archive",
+                                  "Contact", "Support", "Download", "Manual",    "Overview", "Gallery",
+                                  "Events",  "Team",    "History",  "Pricing",   "Partner",  "Press",
+                                  "Careers", "Legal",   "Privacy",  "Guide",     "Tutorial", "Release",
+                                  "notes",   "Blog",    "Summer",   "Winter"};
     std::mt19937 rng(42);
     auto word = [&] { return std::string(words[rng() % (sizeof words / sizeof *words)]); };
     Project p;
@@ -80,7 +84,8 @@ Project Generate(std::size_t count)
                 node->record() = DocumentRecord();
                 node->record().Link = dir + "/" + word() + "-" + std::to_string(made) + ".html";
                 if (rng() % 20 == 0) node->record().Target = "1";
-                if (rng() % 20 == 0) node->record().ImageName = "ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif";
+                if (rng() % 20 == 0)
+                    node->record().ImageName = "ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif";
             }
         }
     }
@@ -92,7 +97,8 @@ int Run(const std::vector<std::string>& argv, const char* stdoutPath = nullptr)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdoutPath) posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stdoutPath)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -118,8 +124,8 @@ void BM_Write(benchmark::State& state)
 
 void BM_WriteFloor_dd(benchmark::State& state)
 {
-    const std::vector<std::string> dd{"dd", "if=" + gFile, "of=" + gDir + "/copied.dnx", "bs=1M", "conv=fsync",
-                                      "status=none"};
+    const std::vector<std::string> dd{"dd",    "if=" + gFile, "of=" + gDir + "/copied.dnx",
+                                      "bs=1M", "conv=fsync",  "status=none"};
     for (auto _ : state) {
         const auto start = Clock::now();
         if (Run(dd) != 0) state.SkipWithError("dd failed");
@@ -182,7 +188,7 @@ int MeasureReadMemory(const std::string& path)
 /// system charges for memory touched the first time (see the fresh-process figure).
 int MeasureReadRecycled(const std::string& path)
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc accepts
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     double best = 0;
     for (int run = 0; run < 5; ++run) {
@@ -200,7 +206,8 @@ int MeasureReadRecycled(const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--measure-read-memory") == 0) return MeasureReadMemory(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--measure-read-recycled") == 0) return MeasureReadRecycled(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--measure-read-recycled") == 0)
+        return MeasureReadRecycled(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
         // For profiling by hand: write the generated project and stop.
         const Project p = Generate(gNodes);
@@ -210,18 +217,30 @@ int main(int argc, char** argv)
 
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--nodes=", 8) == 0) gNodes = std::strtoull(argv[i] + 8, nullptr, 10);
-        else rest.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--nodes=", 8) == 0)
+            gNodes = std::strtoull(argv[i] + 8, nullptr, 10);
+        else
+            rest.push_back(argv[i]);
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     // Several runs of the slow measurements on a large project; a smoke run stays short.
     const double minTime = gNodes >= 100000 ? 3.0 : 0.01;
-    benchmark::RegisterBenchmark("BM_Write", BM_Write)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_Write", BM_Write)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(minTime);
     benchmark::RegisterBenchmark("BM_WriteFloor_dd", BM_WriteFloor_dd)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
-    benchmark::RegisterBenchmark("BM_Read", BM_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(minTime);
-    benchmark::RegisterBenchmark("BM_ReadFloor_cat", BM_ReadFloor_cat)->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_Read", BM_Read)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_ReadFloor_cat", BM_ReadFloor_cat)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 
     char dirTemplate[] = "/var/tmp/dendrix-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) return 1;
@@ -269,17 +288,19 @@ int main(int argc, char** argv)
     }
 
     const double mb = gFileSize / 1e6;
-    const double perNode = (static_cast<double>(extra) - static_cast<double>(gFileSize)) / static_cast<double>(gNodes);
+    const double perNode =
+        (static_cast<double>(extra) - static_cast<double>(gFileSize)) / static_cast<double>(gNodes);
     std::printf("\nSummary for %zu nodes, %.1f MB:\n", gNodes, mb);
     std::printf("  write  %8.1f ms  %7.1f MB/s   floor dd conv=fsync %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gWrite * 1e3, mb / gWrite, gWriteFloor * 1e3, mb / gWriteFloor, gWrite / gWriteFloor);
     std::printf("  read   %8.1f ms  %7.1f MB/s   floor cat            %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gRead * 1e3, mb / gRead, gReadFloor * 1e3, mb / gReadFloor, gRead / gReadFloor);
-    std::printf("  read, first in a fresh process:        %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n", coldRead * 1e3,
-                mb / coldRead, coldRead / gReadFloor);
+    std::printf("  read, first in a fresh process:        %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n",
+                coldRead * 1e3, mb / coldRead, coldRead / gReadFloor);
     std::printf("  read, allocator keeping freed memory:  %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n",
                 recycledRead * 1e3, mb / recycledRead, recycledRead / gReadFloor);
-    std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6, perNode);
+    std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6,
+                perNode);
     const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && mb / gWrite >= 100 &&
                      mb / gRead >= 100 && extra >= 0 && perNode < 300;
     std::printf("  goals (each within 10x of its floor, >= 100 MB/s, < 300 bytes/node): %s%s\n",

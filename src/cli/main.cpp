@@ -3,11 +3,11 @@
 #include "generator.h"
 #include "project_file.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -29,9 +29,14 @@ int Fail(const std::string& message)
 bool Load(const std::string& path, dendrix::Project& project)
 {
     switch (dendrix::LoadProjectFile(path, project)) {
-    case dendrix::ReadStatus::Ok: return true;
-    case dendrix::ReadStatus::NotAProject: Fail(kNotAProject); return false;
-    case dendrix::ReadStatus::NewerVersion: Fail(kNewerVersion); return false;
+        case dendrix::ReadStatus::Ok:
+            return true;
+        case dendrix::ReadStatus::NotAProject:
+            Fail(kNotAProject);
+            return false;
+        case dendrix::ReadStatus::NewerVersion:
+            Fail(kNewerVersion);
+            return false;
     }
     return false;
 }
@@ -79,7 +84,7 @@ int Build(const Args& args)
 
 struct Command {
     const char* name;
-    const char* synopsis;     // arguments as shown in the usage
+    const char* synopsis;  // arguments as shown in the usage
     std::size_t minArgs;
     std::size_t maxArgs;
     int (*run)(const Args& args);
@@ -102,7 +107,8 @@ const Command kCommands[] = {
 
 void Usage(std::FILE* out)
 {
-    std::fprintf(out, "Usage: dendrix-cli COMMAND ARGS...\n\nHeadless tool for Dendrix project files (.dnx).\n\n");
+    std::fprintf(out,
+                 "Usage: dendrix-cli COMMAND ARGS...\n\nHeadless tool for Dendrix project files (.dnx).\n\n");
     for (const Command& c : kCommands) {
         std::string text = c.description;
         for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))

@@ -2,6 +2,9 @@
 
 #include "errors.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,9 +12,6 @@
 #include <cstdint>
 #include <random>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace dendrix {
 
@@ -20,7 +20,10 @@ namespace {
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { if (fd_ >= 0) ::close(fd_); }
+    ~Fd()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
@@ -82,15 +85,19 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool HasNoWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool HasNoWriteBit(mode_t mode)
+{
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 /// Creates a new, uniquely named file beside the target. Created with mode 0666 so that the
 /// kernel applies the umask, as it would for a plain new file.
 int CreateTemporary(const std::string& dir, const std::string& base, std::string& name)
 {
     static std::atomic<unsigned> counter{0};
-    std::mt19937_64 random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                           (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1));
+    std::mt19937_64 random(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1));
     static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = dir + "/." + base + ".";
@@ -128,9 +135,7 @@ std::string ReadFileBytes(const std::string& path)
     return bytes;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
-    : path_(path),
-      target_(path)
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(path)
 {
     if (target_.empty() || !ResolveLinks(target_)) fail();
 
@@ -138,11 +143,13 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path)
     struct stat dirStat;
     // A folder or a file without any write permission counts as read-only even for the
     // superuser, as the read-only attribute did where the program comes from.
-    if (::stat(dir_.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode)) fail();
+    if (::stat(dir_.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode))
+        fail();
 
     struct stat old;
     const bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
+    if (exists &&
+        (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
         fail();
 
     fd_ = CreateTemporary(dir_, BaseName(target_), temp_);

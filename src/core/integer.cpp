@@ -61,7 +61,8 @@ bool TryParseInteger(std::string_view text, std::int32_t& value)
 std::int32_t ParseInteger(std::string_view text)
 {
     std::int32_t value = 0;
-    if (!TryParseInteger(text, value)) throw Error("'" + std::string(text) + "' is not a valid integer value");
+    if (!TryParseInteger(text, value))
+        throw Error("'" + std::string(text) + "' is not a valid integer value");
     return value;
 }
 

@@ -6,7 +6,10 @@
 
 namespace dendrix {
 
-LanguageFile LanguageFile::Load(const std::string& path) { return FromText(ReadFileBytes(path)); }
+LanguageFile LanguageFile::Load(const std::string& path)
+{
+    return FromText(ReadFileBytes(path));
+}
 
 LanguageFile LanguageFile::FromText(std::string_view text)
 {

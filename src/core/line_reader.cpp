@@ -2,8 +2,8 @@
 
 #include "errors.h"
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace dendrix {
 
@@ -17,9 +17,7 @@ std::vector<std::string> ReadLines(std::string_view text)
 }
 
 FileLineScanner::FileLineScanner(int fd, std::string path, std::size_t chunkSize)
-    : fd_(fd),
-      path_(std::move(path)),
-      buffer_(std::max<std::size_t>(chunkSize, 2))
+    : fd_(fd), path_(std::move(path)), buffer_(std::max<std::size_t>(chunkSize, 2))
 {
 }
 

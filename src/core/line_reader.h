@@ -22,7 +22,8 @@ inline const char* FindLineEnd(const char* p, const char* end)
     const __m128i lf = _mm_set1_epi8('\n');
     while (end - p >= 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
         if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
@@ -36,9 +37,7 @@ inline const char* FindLineEnd(const char* p, const char* end)
 /// Lines are whole, whatever their length. The views point into the scanned text.
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view text)
-        : pos_(text.data()),
-          end_(text.data() + text.size())
+    explicit LineScanner(std::string_view text) : pos_(text.data()), end_(text.data() + text.size())
     {
         if (const void* nul = std::memchr(pos_, '\0', text.size())) end_ = static_cast<const char*>(nul);
     }

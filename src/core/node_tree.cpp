@@ -27,7 +27,10 @@ void* detail::AllocateChunk(std::size_t bytes)
     return chunk;
 }
 
-void detail::FreeChunk(void* chunk) noexcept { std::free(chunk); }
+void detail::FreeChunk(void* chunk) noexcept
+{
+    std::free(chunk);
+}
 
 TreeNode* TreeNode::nextSibling() const
 {
@@ -43,9 +46,15 @@ int TreeNode::level() const
     return level;
 }
 
-NodeTree::~NodeTree() { clear(); }
+NodeTree::~NodeTree()
+{
+    clear();
+}
 
-NodeTree::NodeTree(NodeTree&& other) noexcept { *this = std::move(other); }
+NodeTree::NodeTree(NodeTree&& other) noexcept
+{
+    *this = std::move(other);
+}
 
 NodeTree& NodeTree::operator=(NodeTree&& other) noexcept
 {
@@ -244,7 +253,13 @@ TreeNode* NodeTree::MoveSubtree(TreeNode* source, TreeNode* target)
     return copy;
 }
 
-TMyRec FolderRecord() { return TMyRec{"", "0", "0", ""}; }
-TMyRec DocumentRecord() { return TMyRec{"", "0", "-1", ""}; }
+TMyRec FolderRecord()
+{
+    return TMyRec{"", "0", "0", ""};
+}
+TMyRec DocumentRecord()
+{
+    return TMyRec{"", "0", "-1", ""};
+}
 
 }  // namespace dendrix

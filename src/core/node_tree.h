@@ -132,7 +132,7 @@ private:
     TreeNode() = default;
 
     std::string caption_;
-    TMyRec* record_ = nullptr;    // from the owner's record pool
+    TMyRec* record_ = nullptr;  // from the owner's record pool
     // The owner's hidden top node for top-level nodes: every real node has a parent_, so
     // the siblings of any node are parent_->children_.
     TreeNode* parent_ = nullptr;

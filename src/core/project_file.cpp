@@ -6,11 +6,11 @@
 #include "line_reader.h"
 #include "styles.h"
 
-#include <algorithm>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,8 @@ void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
         if (line.empty() || path.empty()) {
             level = 0;
         } else if (level > path.size()) {
-            levelError.emplace("Invalid level (" + std::to_string(level) + ") for item \"" + std::string(caption) + "\"");
+            levelError.emplace("Invalid level (" + std::to_string(level) + ") for item \"" +
+                               std::string(caption) + "\"");
             continue;
         }
         TreeNode* parent = level == 0 ? nullptr : path[level - 1];
@@ -143,8 +144,9 @@ void CheckField(std::size_t n, const TreeNode& node, const char* name, std::stri
     if (HasLineBreakOrNul(value))
         Refuse(n, node, std::string("its ") + name + " contains a line break or NUL character");
     if (value == endMarker)
-        Refuse(n, node, std::string("its ") + name + " equals the line \"" + std::string(endMarker) +
-                            "\" that ends its section");
+        Refuse(n, node,
+               std::string("its ") + name + " equals the line \"" + std::string(endMarker) +
+                   "\" that ends its section");
 }
 
 /// Refuses, before anything is written, a project whose texts would read back differently,
@@ -159,24 +161,26 @@ std::size_t CheckAndMeasure(const NodeTree& tree, const ProjectSettings& setting
     std::size_t n = 0;
     WalkWithDepth(tree, [&](const TreeNode* node, std::size_t depth) {
         const std::string& caption = node->caption();
-        if (HasLineBreakOrNul(caption)) Refuse(n, *node, "its caption contains a line break or NUL character");
+        if (HasLineBreakOrNul(caption))
+            Refuse(n, *node, "its caption contains a line break or NUL character");
         if (!caption.empty() && (caption.front() == ' ' || caption.front() == '\t'))
             Refuse(n, *node, "its caption begins with a blank or TAB, which would be read as indentation");
         if (!node->parent() && caption == kKindMarker)
-            Refuse(n, *node, "its caption equals the line \"" + std::string(kKindMarker) + "\" that ends the tree");
+            Refuse(n, *node,
+                   "its caption equals the line \"" + std::string(kKindMarker) + "\" that ends the tree");
         const TMyRec& rec = node->record();
         CheckField(n, *node, "Link", rec.Link, kTargetMarker);
         CheckField(n, *node, "Target", rec.Target, kStateMarker);
         CheckField(n, *node, "OpenState", rec.OpenState, kOptionMarker);
         CheckField(n, *node, "ImageName", rec.ImageName, kEndMarker);
-        size += depth + caption.size() + 1 + rec.Link.size() + rec.Target.size() + rec.OpenState.size() + rec.ImageName.size() +
-                6 * kCrLf.size();
+        size += depth + caption.size() + 1 + rec.Link.size() + rec.Target.size() + rec.OpenState.size() +
+                rec.ImageName.size() + 6 * kCrLf.size();
         ++n;
     });
     size += kProjectHeader.size() + kProjectVersion.size() + kKindMarker.size() + kLinkMarker.size() +
             kTargetMarker.size() + kStateMarker.size() + kOptionMarker.size() + options.TargetFrame.size() +
-            kUseTextLinks.size() + 5 * 7 + 3 * 2 + kAutoCloseYes.size() + kImageMarker.size() + kEndMarker.size() +
-            20 * kCrLf.size();
+            kUseTextLinks.size() + 5 * 7 + 3 * 2 + kAutoCloseYes.size() + kImageMarker.size() +
+            kEndMarker.size() + 20 * kCrLf.size();
     return size;
 }
 
@@ -211,7 +215,10 @@ void WriteTextSection(Out& out, const NodeTree& tree, std::string_view marker, s
     tree.forEach([&](const TreeNode* node) { Line(out, node->record().*field); });
 }
 
-std::string Decoration(std::int32_t index) { return std::to_string(index >= 0 && index <= 3 ? index : -1); }
+std::string Decoration(std::int32_t index)
+{
+    return std::to_string(index >= 0 && index <= 3 ? index : -1);
+}
 
 /// Writes the whole file text; the project must have passed CheckAndMeasure.
 template <class Out>
@@ -301,7 +308,6 @@ ReadStatus ReadProjectText(std::string_view bytes, Project& out)
     return ReadProject(scanner, out);
 }
 
-
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
 {
     std::string text;
@@ -327,7 +333,8 @@ ReadStatus LoadProjectFile(const std::string& path, Project& out)
     // A small file needs no more than its own size of buffer.
     const std::size_t chunk = std::size_t(1) << 20;
     const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-    FileLineScanner scanner(fd, path, S_ISREG(st.st_mode) ? std::clamp<std::size_t>(size + 1, 4096, chunk) : chunk);
+    FileLineScanner scanner(fd, path,
+                            S_ISREG(st.st_mode) ? std::clamp<std::size_t>(size + 1, 4096, chunk) : chunk);
     return ReadProject(scanner, out);
 }
 

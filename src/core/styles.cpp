@@ -28,9 +28,12 @@ TColor HtmlToColor(std::string_view text)
     for (std::size_t i = 3; valid && i < reordered.size(); ++i) {
         const char c = reordered[i];
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         valid = d >= 0;
         color = color << 4 | static_cast<TColor>(d);
     }
@@ -41,10 +44,14 @@ TColor HtmlToColor(std::string_view text)
 std::string DecorationName(std::int32_t index)
 {
     switch (index) {
-    case 1: return "underline";
-    case 2: return "overline";
-    case 3: return "line-through";
-    default: return "none";
+        case 1:
+            return "underline";
+        case 2:
+            return "overline";
+        case 3:
+            return "line-through";
+        default:
+            return "none";
     }
 }
 
@@ -52,11 +59,12 @@ std::vector<std::string> RebuildCss(const StyleSettings& style)
 {
     return {
         "BODY {background-color: " + ColorToHtml(style.BackColor) + "}",
-        "A:link {text-decoration: " + DecorationName(style.LinkStyle) + "; color: " + ColorToHtml(style.LinkColor) + "}",
-        "A:visited {text-decoration: " + DecorationName(style.VisitedLinkStyle) + "; color: " +
-            ColorToHtml(style.VisitedLinkColor) + "}",
-        "A:hover {text-decoration: " + DecorationName(style.ActivatedLinkStyle) + "; color: " +
-            ColorToHtml(style.ActivatedLinkColor) + "}",
+        "A:link {text-decoration: " + DecorationName(style.LinkStyle) +
+            "; color: " + ColorToHtml(style.LinkColor) + "}",
+        "A:visited {text-decoration: " + DecorationName(style.VisitedLinkStyle) +
+            "; color: " + ColorToHtml(style.VisitedLinkColor) + "}",
+        "A:hover {text-decoration: " + DecorationName(style.ActivatedLinkStyle) +
+            "; color: " + ColorToHtml(style.ActivatedLinkColor) + "}",
         "TD {color: " + ColorToHtml(style.TextColor) + "}",
     };
 }

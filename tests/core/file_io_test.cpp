@@ -1,5 +1,5 @@
-#include "errors.h"
 #include "file_io.h"
+#include "errors.h"
 #include "language_file.h"
 #include "test_support.h"
 
@@ -83,7 +83,10 @@ struct WriteFailure {
     std::function<std::string(TempDir&)> prepare;  // returns the target path
 };
 
-void PrintTo(const WriteFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WriteFailure& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WriteFileAtomicFailure : public ::testing::TestWithParam<WriteFailure> {};
 
@@ -104,38 +107,39 @@ TEST_P(WriteFileAtomicFailure, ReportsTargetAndLeavesEverythingAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WriteFileAtomicFailure,
-    ::testing::Values(
-        WriteFailure{"ReadOnlyTarget",
-                     [](TempDir& d) {
-                         ::chmod(d.file("keep.dnx").c_str(), 0444);
-                         return d.file("keep.dnx");
-                     }},
-        WriteFailure{"ReadOnlyFolder",
-                     [](TempDir& d) {
-                         ::mkdir(d.file("sub").c_str(), 0755);
-                         WriteRaw(d.file("sub/keep.dnx"), "previous");
-                         ::chmod(d.file("sub").c_str(), 0555);
-                         return d.file("sub/keep.dnx");
-                     }},
-        WriteFailure{"TargetIsFolder",
-                     [](TempDir& d) {
-                         ::mkdir(d.file("folder.dnx").c_str(), 0755);
-                         return d.file("folder.dnx");
-                     }},
-        WriteFailure{"MissingFolder", [](TempDir& d) { return d.file("missing/p.dnx"); }},
-        WriteFailure{"ThroughLinkIntoMissingFolder",
-                     [](TempDir& d) {
-                         ::symlink("nowhere/p.dnx", d.file("dangling.dnx").c_str());
-                         return d.file("dangling.dnx");
-                     }}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, WriteFileAtomicFailure,
+                         ::testing::Values(WriteFailure{"ReadOnlyTarget",
+                                                        [](TempDir& d) {
+                                                            ::chmod(d.file("keep.dnx").c_str(), 0444);
+                                                            return d.file("keep.dnx");
+                                                        }},
+                                           WriteFailure{"ReadOnlyFolder",
+                                                        [](TempDir& d) {
+                                                            ::mkdir(d.file("sub").c_str(), 0755);
+                                                            WriteRaw(d.file("sub/keep.dnx"), "previous");
+                                                            ::chmod(d.file("sub").c_str(), 0555);
+                                                            return d.file("sub/keep.dnx");
+                                                        }},
+                                           WriteFailure{"TargetIsFolder",
+                                                        [](TempDir& d) {
+                                                            ::mkdir(d.file("folder.dnx").c_str(), 0755);
+                                                            return d.file("folder.dnx");
+                                                        }},
+                                           WriteFailure{"MissingFolder",
+                                                        [](TempDir& d) { return d.file("missing/p.dnx"); }},
+                                           WriteFailure{"ThroughLinkIntoMissingFolder",
+                                                        [](TempDir& d) {
+                                                            ::symlink("nowhere/p.dnx",
+                                                                      d.file("dangling.dnx").c_str());
+                                                            return d.file("dangling.dnx");
+                                                        }}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ReadFileBytes, MissingFileOrFolderCannotBeOpened)
 {
     TempDir dir;
-    EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.file("none.dnx")); }), "Cannot open file " + dir.file("none.dnx"));
+    EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.file("none.dnx")); }),
+              "Cannot open file " + dir.file("none.dnx"));
     EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.path()); }), "Cannot open file " + dir.path());
 }
 
@@ -157,7 +161,8 @@ TEST(LanguageFile, LoadReadsBytesUnchangedOrFailsToOpen)
     ASSERT_EQ(file.count(), 2);
     EXPECT_EQ(file.line(0), "Datei \xF6\xFF");
     EXPECT_EQ(file.line(1), "");
-    EXPECT_EQ(ErrorText([&] { LanguageFile::Load(dir.file("none.ini")); }), "Cannot open file " + dir.file("none.ini"));
+    EXPECT_EQ(ErrorText([&] { LanguageFile::Load(dir.file("none.ini")); }),
+              "Cannot open file " + dir.file("none.ini"));
 }
 
 }  // namespace

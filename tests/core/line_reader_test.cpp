@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
+#include <random>
 
 namespace dendrix {
 namespace {
@@ -16,7 +16,10 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadLinesTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -27,18 +30,16 @@ TEST_P(ReadLinesTest, SplitsAsSpecified)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLinesTest,
-    ::testing::Values(
-        LineCase{"Empty", "", {}},
-        LineCase{"NoFinalEnd", "a\r\nb", {"a", "b"}},
-        LineCase{"FinalEndAddsNoLine", "a\r\nb\r\n", {"a", "b"}},
-        LineCase{"OnlyLineEnd", "\r\n", {""}},
-        LineCase{"LoneLfAndCr", "a\nb\rc", {"a", "b", "c"}},
-        LineCase{"CrCrIsTwoEnds", "a\r\r\nb", {"a", "", "b"}},
-        LineCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
-        LineCase{"EmptyLinesKept", "\n\n\nx", {"", "", "", "x"}},
-        LineCase{"NulEndsText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-        LineCase{"NulFirst", std::string("\0abc", 4), {}},
-        LineCase{"HighBytesKept", "\xE9t\xE9\r\n\xC3\xA9", {"\xE9t\xE9", "\xC3\xA9"}}),
+    ::testing::Values(LineCase{"Empty", "", {}}, LineCase{"NoFinalEnd", "a\r\nb", {"a", "b"}},
+                      LineCase{"FinalEndAddsNoLine", "a\r\nb\r\n", {"a", "b"}},
+                      LineCase{"OnlyLineEnd", "\r\n", {""}},
+                      LineCase{"LoneLfAndCr", "a\nb\rc", {"a", "b", "c"}},
+                      LineCase{"CrCrIsTwoEnds", "a\r\r\nb", {"a", "", "b"}},
+                      LineCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}},
+                      LineCase{"EmptyLinesKept", "\n\n\nx", {"", "", "", "x"}},
+                      LineCase{"NulEndsText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+                      LineCase{"NulFirst", std::string("\0abc", 4), {}},
+                      LineCase{"HighBytesKept", "\xE9t\xE9\r\n\xC3\xA9", {"\xE9t\xE9", "\xC3\xA9"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReadLines, LongLinesStayWhole)
@@ -77,7 +78,8 @@ TEST(FileLineScanner, ChunksSplitLikeTheWholeText)
         test::WriteRaw(path, text);
         const auto whole = ReadLines(text);
         for (std::size_t chunk : {2u, 3u, 5u, 16u, 64u}) {
-            ASSERT_EQ(ScanFile(path, chunk, round % 2 == 0), whole) << "round " << round << " chunk " << chunk;
+            ASSERT_EQ(ScanFile(path, chunk, round % 2 == 0), whole)
+                << "round " << round << " chunk " << chunk;
         }
     }
 }

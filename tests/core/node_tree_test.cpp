@@ -121,14 +121,23 @@ TEST(NodeTree, PreOrderTableStaysTrueUnderRandomEdits)
         const std::size_t count = t.count();
         TreeNode* some = count ? t.nodeAt(rng() % count) : nullptr;
         switch (count < 5 ? 0 : rng() % 6) {
-        case 0:
-        case 1: t.addChild(rng() % 4 ? some : nullptr, "n"); break;
-        case 2: t.addChild(t.nodeAt(count - 1)->parent(), "last"); break;
-        case 3: t.insertChild(some, some->childCount() ? static_cast<int>(rng() % some->childCount()) : 0, "i"); break;
-        case 4:
-            if (rng() % 3 == 0) t.remove(some);
-            break;
-        case 5: t.MoveSubtree(some, t.nodeAt(rng() % count)); break;
+            case 0:
+            case 1:
+                t.addChild(rng() % 4 ? some : nullptr, "n");
+                break;
+            case 2:
+                t.addChild(t.nodeAt(count - 1)->parent(), "last");
+                break;
+            case 3:
+                t.insertChild(some, some->childCount() ? static_cast<int>(rng() % some->childCount()) : 0,
+                              "i");
+                break;
+            case 4:
+                if (rng() % 3 == 0) t.remove(some);
+                break;
+            case 5:
+                t.MoveSubtree(some, t.nodeAt(rng() % count));
+                break;
         }
         reference();
         ASSERT_EQ(walk.size(), t.count());

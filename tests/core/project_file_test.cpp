@@ -1,6 +1,6 @@
+#include "project_file.h"
 #include "errors.h"
 #include "file_io.h"
-#include "project_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -70,10 +70,11 @@ TEST(ProjectFile, ReadsTheExampleBack)
 {
     Project p;
     ASSERT_EQ(LoadProjectFile(DENDRIX_TEST_DATA "/example.dnx", p), ReadStatus::Ok);
-    EXPECT_EQ(Describe(p.tree), "0|Root Folder|0|0||0|0|\n"
-                                "1|Products|0|0||0|1|\n"
-                                "2|Widget|2|2|widget.html|1|-1|ftv2doc_1.gif\n"
-                                "1|About|2|2|about.html|0|-1|\n");
+    EXPECT_EQ(Describe(p.tree),
+              "0|Root Folder|0|0||0|0|\n"
+              "1|Products|0|0||0|1|\n"
+              "2|Widget|2|2|widget.html|1|-1|ftv2doc_1.gif\n"
+              "1|About|2|2|about.html|0|-1|\n");
     EXPECT_EQ(p.settings.options.TargetFrame, "main_frame");
     EXPECT_TRUE(p.settings.options.UseTextLinks);
     EXPECT_FALSE(p.settings.options.AutoClose);
@@ -115,7 +116,8 @@ Project RandomProject(unsigned seed)
         }
         TMyRec rec{RandomText(rng, 40, false), RandomText(rng, 3, false), RandomText(rng, 3, false),
                    RandomText(rng, 20, false)};
-        nodes.push_back(Add(p.tree, parent, RandomText(rng, 30, true), std::move(rec), rng() % 2 ? nkDocument : 0));
+        nodes.push_back(
+            Add(p.tree, parent, RandomText(rng, 30, true), std::move(rec), rng() % 2 ? nkDocument : 0));
     }
     ProjectSettings& s = p.settings;
     s.options.TargetFrame = RandomText(rng, 12, false);
@@ -171,8 +173,9 @@ struct FileParts {
     std::vector<std::string> links{"r.html", "d.html"};
     std::vector<std::string> targets{"0", "1"};
     std::vector<std::string> states{"1", "-1"};
-    std::vector<std::string> options{"main_frame", "Use_TextLinks", "#FFFFFF", "#000000", "#0000FF",
-                                     "#0000FF", "#FF0000", "0", "0", "0", "AUTO_CLOSE_YES"};
+    std::vector<std::string> options{"main_frame",    "Use_TextLinks", "#FFFFFF", "#000000", "#0000FF",
+                                     "#0000FF",       "#FF0000",       "0",       "0",       "0",
+                                     "AUTO_CLOSE_YES"};
     std::vector<std::string> images{"", "ftv2doc_2.gif"};
     bool endMarker = true;
 
@@ -206,10 +209,19 @@ struct ReadCase {
     std::function<void(const Project&)> check;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-ReadCase Refused(const char* name, std::string text, ReadStatus s) { return {name, std::move(text), s, "", {}}; }
-ReadCase Fails(const char* name, std::string text, std::string error) { return {name, std::move(text), ReadStatus::Ok, std::move(error), {}}; }
+ReadCase Refused(const char* name, std::string text, ReadStatus s)
+{
+    return {name, std::move(text), s, "", {}};
+}
+ReadCase Fails(const char* name, std::string text, std::string error)
+{
+    return {name, std::move(text), ReadStatus::Ok, std::move(error), {}};
+}
 ReadCase Reads(const char* name, std::string text, std::function<void(const Project&)> check)
 {
     return {name, std::move(text), ReadStatus::Ok, "", std::move(check)};
@@ -232,21 +244,23 @@ std::vector<ReadCase> ReadCases()
                   EXPECT_EQ(Describe(p.tree), tree2);
                   EXPECT_TRUE(p.settings.options.AutoClose);
               }),
-        Reads("LoneLfLineEnds", FileParts().text("\n"), [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
-        Reads("LoneCrLineEnds", FileParts().text("\r"), [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
+        Reads("LoneLfLineEnds", FileParts().text("\n"),
+              [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
+        Reads("LoneCrLineEnds", FileParts().text("\r"),
+              [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
         Refused("EmptyFile", "", ReadStatus::NotAProject),
         Refused("ByteOrderMark", "\xEF\xBB\xBF" + FileParts().text(), ReadStatus::NotAProject),
         Refused("HeaderOtherCase", "dendrix project file\r\n2000\r\n", ReadStatus::NotAProject),
         Refused("HeaderTrailingBlank", "Dendrix Project File \r\n2000\r\n", ReadStatus::NotAProject),
         Refused("Version2100", With([](FileParts& f) { f.version = "2100"; }), ReadStatus::NewerVersion),
         Refused("VersionHex2100", With([](FileParts& f) { f.version = "0x834"; }), ReadStatus::NewerVersion),
-        Refused("NewerVersionRefusedBeforeBadTree", "Dendrix Project File\r\n9999\r\n\t\t\tbad\r\n", ReadStatus::NewerVersion),
+        Refused("NewerVersionRefusedBeforeBadTree", "Dendrix Project File\r\n9999\r\n\t\t\tbad\r\n",
+                ReadStatus::NewerVersion),
         Reads("Version2099ReadsElevenOptionLines", With([](FileParts& f) { f.version = "2099"; }),
               [](const Project& p) { EXPECT_TRUE(p.settings.options.AutoClose); }),
         Reads("VersionWithLeadingBlank", With([](FileParts& f) { f.version = " 2000"; }),
               [](const Project& p) { EXPECT_TRUE(p.settings.options.AutoClose); }),
-        Reads("Version1999ReadsTenOptionLines",
-              With([](FileParts& f) {
+        Reads("Version1999ReadsTenOptionLines", With([](FileParts& f) {
                   f.version = "1999";
                   f.options.pop_back();
               }),
@@ -254,52 +268,62 @@ std::vector<ReadCase> ReadCases()
                   EXPECT_FALSE(p.settings.options.AutoClose);
                   EXPECT_EQ(Describe(p.tree), tree2);
               }),
-        Fails("VersionWithTab", With([](FileParts& f) { f.version = "\t2000"; }), "'\t2000' is not a valid integer value"),
+        Fails("VersionWithTab", With([](FileParts& f) { f.version = "\t2000"; }),
+              "'\t2000' is not a valid integer value"),
         Fails("VersionMissing", "Dendrix Project File\r\n", "'' is not a valid integer value"),
-        Fails("NoTreeMarker", "Dendrix Project File\r\n2000\r\nRoot\r\n\tDoc\r\n",
-              "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
-        Fails("MissingMarkerReportedBeforeBadLevel", "Dendrix Project File\r\n2000\r\nRoot\r\n\t\tDeep\r\n",
-              "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
-        Fails("LevelJump", With([](FileParts& f) { f.tree = {"Root", "\t\t Deep one "}; }),
+        Fails(
+            "NoTreeMarker", "Dendrix Project File\r\n2000\r\nRoot\r\n\tDoc\r\n",
+            "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+        Fails(
+            "MissingMarkerReportedBeforeBadLevel", "Dendrix Project File\r\n2000\r\nRoot\r\n\t\tDeep\r\n",
+            "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+        Fails("LevelJump", With([](FileParts& f) {
+                  f.tree = {"Root", "\t\t Deep one "};
+              }),
               "Invalid level (3) for item \"Deep one \""),
-        Fails("LevelAgainstNodeDepthNotIndentation", With([](FileParts& f) { f.tree = {"\t\t\tRoot", "\t\tChild"}; }),
+        Fails("LevelAgainstNodeDepthNotIndentation", With([](FileParts& f) {
+                  f.tree = {"\t\t\tRoot", "\t\tChild"};
+              }),
               "Invalid level (2) for item \"Child\""),
-        Reads("IndentedFirstLineIsTopLevel", With([](FileParts& f) { f.tree = {"\t\t\tRoot", "\tChild"}; }),
+        Reads("IndentedFirstLineIsTopLevel", With([](FileParts& f) {
+                  f.tree = {"\t\t\tRoot", "\tChild"};
+              }),
               [](const Project& p) {
                   EXPECT_EQ(p.tree.topLevel().size(), 1u);
                   EXPECT_EQ(p.tree.nodeAt(0)->caption(), "Root");
                   EXPECT_EQ(p.tree.nodeAt(1)->parent(), p.tree.nodeAt(0));
               }),
-        Reads("BlanksAndTabsMixCountOneEach",
-              With([](FileParts& f) {
+        Reads("BlanksAndTabsMixCountOneEach", With([](FileParts& f) {
                   f.tree = {"A", "\tB", " \tC", "\t D", " E"};
                   f.kinds = f.links = f.targets = f.states = f.images = {};
               }),
               [](const Project& p) {
-                  EXPECT_EQ(Describe(p.tree), "0|A|0|0||||\n1|B|0|0||||\n2|C|0|0||||\n2|D|0|0||||\n1|E|0|0||||\n");
+                  EXPECT_EQ(Describe(p.tree),
+                            "0|A|0|0||||\n1|B|0|0||||\n2|C|0|0||||\n2|D|0|0||||\n1|E|0|0||||\n");
               }),
-        Reads("ShallowerLineClimbsAndSeveralTopLevelNodes",
-              With([](FileParts& f) {
+        Reads("ShallowerLineClimbsAndSeveralTopLevelNodes", With([](FileParts& f) {
                   f.tree = {"A", "\tB", "\t\tC", "\tD", "E", "\tF"};
                   f.kinds = {"0", "0", "2", "2", "0", "2"};
                   f.links = f.targets = f.states = f.images = {};
               }),
               [](const Project& p) {
                   ASSERT_EQ(p.tree.topLevel().size(), 2u);
-                  EXPECT_EQ(Describe(p.tree), "0|A|0|0||||\n1|B|0|0||||\n2|C|2|2||||\n1|D|2|2||||\n"
-                                              "0|E|0|0||||\n1|F|2|2||||\n");
+                  EXPECT_EQ(Describe(p.tree),
+                            "0|A|0|0||||\n1|B|0|0||||\n2|C|2|2||||\n1|D|2|2||||\n"
+                            "0|E|0|0||||\n1|F|2|2||||\n");
               }),
-        Reads("OnlyZeroLengthLineIsEmpty",
-              With([](FileParts& f) {
+        Reads("OnlyZeroLengthLineIsEmpty", With([](FileParts& f) {
                   f.tree = {"A", "\t", "", "\tX", "  "};
                   f.kinds = f.links = f.targets = f.states = f.images = {};
               }),
               [](const Project& p) {
-                  EXPECT_EQ(Describe(p.tree), "0|A|0|0||||\n1||0|0||||\n0||0|0||||\n1|X|0|0||||\n"
-                                              "2||0|0||||\n");
+                  EXPECT_EQ(Describe(p.tree),
+                            "0|A|0|0||||\n1||0|0||||\n0||0|0||||\n1|X|0|0||||\n"
+                            "2||0|0||||\n");
               }),
-        Reads("KindKeptWhole",
-              With([](FileParts& f) { f.kinds = {"258", "1"}; }),
+        Reads("KindKeptWhole", With([](FileParts& f) {
+                  f.kinds = {"258", "1"};
+              }),
               [](const Project& p) {
                   EXPECT_EQ(p.tree.nodeAt(0)->imageIndex(), 258);
                   EXPECT_EQ(p.tree.nodeAt(1)->imageIndex(), 1);
@@ -307,28 +331,37 @@ std::vector<ReadCase> ReadCases()
               }),
         Reads("ShortSectionsLeaveEmptyRecords",
               With([](FileParts& f) { f.kinds = f.links = f.targets = f.states = f.images = {"2"}; }),
-              [](const Project& p) {
-                  EXPECT_EQ(Describe(p.tree), "0|Root|2|2|2|2|2|2\n1|Doc|0|0||||\n");
+              [](const Project& p) { EXPECT_EQ(Describe(p.tree), "0|Root|2|2|2|2|2|2\n1|Doc|0|0||||\n"); }),
+        Fails("KindNotInteger", With([](FileParts& f) {
+                  f.kinds = {"0", "folder"};
               }),
-        Fails("KindNotInteger", With([](FileParts& f) { f.kinds = {"0", "folder"}; }),
               "'folder' is not a valid integer value"),
-        Fails("KindSectionTooLong", With([](FileParts& f) { f.kinds = {"0", "2", "2"}; }), "Invalid index"),
+        Fails("KindSectionTooLong", With([](FileParts& f) {
+                  f.kinds = {"0", "2", "2"};
+              }),
+              "Invalid index"),
         Fails("LinkSectionTooLong", With([](FileParts& f) { f.links.push_back("x"); }), "Invalid index"),
         Fails("TargetSectionTooLong", With([](FileParts& f) { f.targets.push_back("0"); }), "Invalid index"),
         Fails("StateSectionTooLong", With([](FileParts& f) { f.states.push_back("0"); }), "Invalid index"),
-        Fails("ImageSectionTooLong", With([](FileParts& f) { f.images.push_back("x.gif"); }), "Invalid index"),
-        Fails("CutInKindSection", "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n",
-              "'' is not a valid integer value"),
-        Fails("CutInLinkSection", "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n"
-                                  "/---- * DNXP URLs * ----/\r\n",
+        Fails("ImageSectionTooLong", With([](FileParts& f) { f.images.push_back("x.gif"); }),
               "Invalid index"),
-        Fails("BadColour", With([](FileParts& f) { f.options[4] = "#12AB3G"; }), "'$003GAB12' is not a valid integer value"),
-        Fails("ShortColour", With([](FileParts& f) { f.options[2] = "#FFF"; }), "'$00FFF' is not a valid integer value"),
-        Fails("BadDecoration", With([](FileParts& f) { f.options[8] = "1.0"; }), "'1.0' is not a valid integer value"),
-        Reads("OptionsAsRead",
-              With([](FileParts& f) {
-                  f.options = {"", "use_textlinks", "#ff8000", "X12ab34", "#000001zz", "#010000", "#000100",
-                               "7", "-1", " $3", "AUTO_CLOSE_yes"};
+        Fails("CutInKindSection",
+              "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n",
+              "'' is not a valid integer value"),
+        Fails("CutInLinkSection",
+              "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n"
+              "/---- * DNXP URLs * ----/\r\n",
+              "Invalid index"),
+        Fails("BadColour", With([](FileParts& f) { f.options[4] = "#12AB3G"; }),
+              "'$003GAB12' is not a valid integer value"),
+        Fails("ShortColour", With([](FileParts& f) { f.options[2] = "#FFF"; }),
+              "'$00FFF' is not a valid integer value"),
+        Fails("BadDecoration", With([](FileParts& f) { f.options[8] = "1.0"; }),
+              "'1.0' is not a valid integer value"),
+        Reads("OptionsAsRead", With([](FileParts& f) {
+                  f.options = {"",          "use_textlinks", "#ff8000",       "X12ab34",
+                               "#000001zz", "#010000",       "#000100",       "7",
+                               "-1",        " $3",           "AUTO_CLOSE_yes"};
               }),
               [](const Project& p) {
                   const auto& o = p.settings.options;
@@ -345,23 +378,25 @@ std::vector<ReadCase> ReadCases()
                   EXPECT_EQ(s.VisitedLinkStyle, -1);
                   EXPECT_EQ(s.ActivatedLinkStyle, 3);
               }),
-        Reads("EndsAfterDecorations",
-              [] {
-                  std::string t = FileParts().text();
-                  return t.substr(0, t.find("AUTO_CLOSE_YES"));
-              }(),
-              [](const Project& p) {
-                  EXPECT_FALSE(p.settings.options.AutoClose);
-                  EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "");
-              }),
+        Reads(
+            "EndsAfterDecorations",
+            [] {
+                std::string t = FileParts().text();
+                return t.substr(0, t.find("AUTO_CLOSE_YES"));
+            }(),
+            [](const Project& p) {
+                EXPECT_FALSE(p.settings.options.AutoClose);
+                EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "");
+            }),
         Reads("NoEndMarkerReadsImagesToLastLine", With([](FileParts& f) { f.endMarker = false; }),
               [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "ftv2doc_2.gif"); }),
         Reads("LinesAfterEndMarkerIgnored", FileParts().text() + "anything\r\nmore\r\n",
               [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
-        Reads("NulEndsTheText", With([](FileParts& f) { f.images = {"a.gif", std::string("b.gif\0c.gif", 11), "x"}; }),
+        Reads("NulEndsTheText", With([](FileParts& f) {
+                  f.images = {"a.gif", std::string("b.gif\0c.gif", 11), "x"};
+              }),
               [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "b.gif"); }),
-        Reads("AllSectionsEmpty",
-              With([](FileParts& f) {
+        Reads("AllSectionsEmpty", With([](FileParts& f) {
                   f.tree = f.kinds = f.links = f.targets = f.states = f.images = {};
                   f.options[0] = "content";
               }),
@@ -372,15 +407,15 @@ std::vector<ReadCase> ReadCases()
               }),
         Reads("LongLinkReadWhole", With([](FileParts& f) { f.links[1] = std::string(5000, 'q'); }),
               [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().Link, std::string(5000, 'q')); }),
-        Reads("TextsUncheckedAndBytesKept",
-              With([](FileParts& f) {
+        Reads("TextsUncheckedAndBytesKept", With([](FileParts& f) {
                   f.tree = {"Caf\xE9 \xFF ", "\t\xC3\xA9t\xC3\xA9 "};
                   f.targets = {"x", ""};
                   f.states = {"$1", "open"};
               }),
               [](const Project& p) {
-                  EXPECT_EQ(Describe(p.tree), "0|Caf\xE9 \xFF |0|0|r.html|x|$1|\n"
-                                              "1|\xC3\xA9t\xC3\xA9 |2|2|d.html||open|ftv2doc_2.gif\n");
+                  EXPECT_EQ(Describe(p.tree),
+                            "0|Caf\xE9 \xFF |0|0|r.html|x|$1|\n"
+                            "1|\xC3\xA9t\xC3\xA9 |2|2|d.html||open|ftv2doc_2.gif\n");
               }),
     };
 }
@@ -418,7 +453,8 @@ TEST_P(ReadProjectCase, Outcome)
     EXPECT_EQ(fileStatus, status);
     if (error == "(no error)" && status == ReadStatus::Ok) {
         EXPECT_EQ(Describe(fromFile.tree), Describe(out.tree));
-        EXPECT_EQ(WriteProjectText(fromFile.tree, fromFile.settings), WriteProjectText(out.tree, out.settings));
+        EXPECT_EQ(WriteProjectText(fromFile.tree, fromFile.settings),
+                  WriteProjectText(out.tree, out.settings));
     }
 }
 
@@ -448,7 +484,10 @@ struct RefusedWrite {
     std::string error;
 };
 
-void PrintTo(const RefusedWrite& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedWrite& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WriteRefusal : public ::testing::TestWithParam<RefusedWrite> {};
 
@@ -471,11 +510,13 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot save item 2 \"Wid?get\": its caption contains a line break or NUL character"},
         RefusedWrite{"CaptionWithCr", [](Project& p) { p.tree.nodeAt(0)->setCaption("a\rb"); },
                      "Cannot save item 0 \"a?b\": its caption contains a line break or NUL character"},
-        RefusedWrite{"CaptionWithNul", [](Project& p) { p.tree.nodeAt(3)->setCaption(std::string("x\0y", 3)); },
+        RefusedWrite{"CaptionWithNul",
+                     [](Project& p) { p.tree.nodeAt(3)->setCaption(std::string("x\0y", 3)); },
                      "Cannot save item 3 \"x?y\": its caption contains a line break or NUL character"},
-        RefusedWrite{"CaptionLeadingBlank", [](Project& p) { p.tree.nodeAt(1)->setCaption(" Products"); },
-                     "Cannot save item 1 \" Products\": its caption begins with a blank or TAB, which would be "
-                     "read as indentation"},
+        RefusedWrite{
+            "CaptionLeadingBlank", [](Project& p) { p.tree.nodeAt(1)->setCaption(" Products"); },
+            "Cannot save item 1 \" Products\": its caption begins with a blank or TAB, which would be "
+            "read as indentation"},
         RefusedWrite{"CaptionLeadingTab", [](Project& p) { p.tree.nodeAt(0)->setCaption("\tRoot"); },
                      "Cannot save item 0 \"\tRoot\": its caption begins with a blank or TAB, which would be "
                      "read as indentation"},
@@ -497,7 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](Project& p) { p.tree.nodeAt(1)->record().OpenState = std::string(kOptionMarker); },
                      "Cannot save item 1 \"Products\": its OpenState equals the line "
                      "\"/---- * DNXP Opt * ----/\" that ends its section"},
-        RefusedWrite{"ImageWithNul", [](Project& p) { p.tree.nodeAt(2)->record().ImageName = std::string("a\0", 2); },
+        RefusedWrite{"ImageWithNul",
+                     [](Project& p) { p.tree.nodeAt(2)->record().ImageName = std::string("a\0", 2); },
                      "Cannot save item 2 \"Widget\": its ImageName contains a line break or NUL character"},
         RefusedWrite{"ImageIsEndMarker",
                      [](Project& p) { p.tree.nodeAt(2)->record().ImageName = std::string(kEndMarker); },
@@ -510,8 +552,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProjectFile, MarkersWhereTheyEndNothingRoundTrip)
 {
     Project p = Example();
-    p.tree.nodeAt(1)->setCaption(std::string(kKindMarker));         // not top-level: written after a TAB
-    p.tree.nodeAt(2)->record().Link = std::string(kLinkMarker);     // another section's marker
+    p.tree.nodeAt(1)->setCaption(std::string(kKindMarker));      // not top-level: written after a TAB
+    p.tree.nodeAt(2)->record().Link = std::string(kLinkMarker);  // another section's marker
     p.tree.nodeAt(3)->record().ImageName = std::string(kImageMarker);
     p.tree.nodeAt(3)->setCaption("Trailing blanks  ");
     const std::string text = WriteProjectText(p.tree, p.settings);
@@ -531,7 +573,8 @@ TEST(ProjectFile, SaveReplacesTheFileAndLoadReadsIt)
     Project read;
     EXPECT_EQ(LoadProjectFile(path, read), ReadStatus::Ok);
     EXPECT_EQ(Describe(read.tree), Describe(p.tree));
-    EXPECT_EQ(ErrorText([&] { LoadProjectFile(dir.file("none.dnx"), read); }), "Cannot open file " + dir.file("none.dnx"));
+    EXPECT_EQ(ErrorText([&] { LoadProjectFile(dir.file("none.dnx"), read); }),
+              "Cannot open file " + dir.file("none.dnx"));
     EXPECT_EQ(Describe(read.tree), Describe(p.tree));
 }
 

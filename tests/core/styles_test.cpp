@@ -1,6 +1,6 @@
+#include "styles.h"
 #include "errors.h"
 #include "integer.h"
-#include "styles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ TEST(Styles, ColorToHtml)
 TEST(Styles, HtmlToColorReadsEitherCaseAndIgnoresFirstAndExtraCharacters)
 {
     const TColor expected = 18 | 171 << 8 | 52 << 16;
-    for (const char* text : {"#12AB34", "#12ab34", "X12AB34", "#12AB34zz"}) EXPECT_EQ(HtmlToColor(text), expected) << text;
+    for (const char* text : {"#12AB34", "#12ab34", "X12AB34", "#12AB34zz"})
+        EXPECT_EQ(HtmlToColor(text), expected) << text;
     EXPECT_EQ(ColorToHtml(HtmlToColor("#ff8000")), "#FF8000");
 }
 

@@ -5,11 +5,11 @@
 #include "line_reader.h"
 #include "project_file.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 using namespace dendrix;
 
