@@ -336,7 +336,11 @@ void TForm1::ConnectHandlers()
     connectGuarded(Tree2, &QTreeView::collapsed, [this](const QModelIndex& index) { Tree2Collapsing(index); });
     connectGuarded(Tree2->selectionModel(), &QItemSelectionModel::selectionChanged,
                    [this] { Tree2SelectionChanged(); });
-    Tree2->acceptDrop = [this](TreeNode* source, TreeNode* target) { return Tree2DragOver(source, target); };
+    Tree2->acceptDrop = [this](TreeNode* source, TreeNode* target) {
+        bool accept = false;
+        Guarded([&] { accept = Tree2DragOver(source, target); });
+        return accept;
+    };
     FDelegate->edited = [this](const QModelIndex& index, const QString& text) {
         if (TreeNode* node = TreeModel::nodeOf(index)) Tree2Edited(node, text);
     };

@@ -521,7 +521,9 @@ void MainWindowTest::panelEditsWriteIntoTheNode()
     QCOMPARE(doc->record().Target, std::string("1"));
     QTest::keyClicks(e->boxImg->lineEdit(), "mine.gif");
     QCOMPARE(doc->record().ImageName, std::string("mine.gif"));
+    QTest::keyClick(e->boxImg->lineEdit(), Qt::Key_Return);
     QCOMPARE(e->boxImg->count(), 2);  // typed text is never added to the list
+    QCOMPARE(doc->record().ImageName, std::string("mine.gif"));
     e->boxImg->setCurrentIndex(1);
     QCOMPARE(doc->record().ImageName, std::string("ftv2doc_2.gif"));
 
@@ -874,6 +876,15 @@ void MainWindowTest::renameInPlace()
     e->SetSavedState(true);
     renameTo("About us", Qt::Key_Return);  // the same text still counts as an edit
     QVERIFY(!e->FSaved);
+    // A release over the tree while an edit is open leaves the edit open.
+    const QModelIndex index = e.model().indexOf(doc);
+    e->Tree2->edit(index);
+    QVERIFY(e->Tree2->isEditing());
+    e->Tree2MouseUp(Qt::LeftButton, e.at(doc));
+    QVERIFY(e->Tree2->isEditing());
+    QVERIFY(e->Tree2->indexWidget(index));
+    QTest::keyClick(e->Tree2->indexWidget(index), Qt::Key_Escape);
+    QTRY_VERIFY(!e->Tree2->isEditing());
     renameTo("  \tPadded", Qt::Key_Enter);
     QCOMPARE(doc->caption(), std::string("Padded"));
     QVERIFY(!e->FUpdating);
@@ -997,6 +1008,13 @@ void MainWindowTest::foreignDragsAreRefused()
 
 void MainWindowTest::formShowRunsOnce()
 {
+    {
+        // Closing the window ends the program: it says so once the close is accepted.
+        Editor e;
+        QSignalSpy closed(e.form.get(), &TForm1::formClosed);
+        QVERIFY(e->close());
+        QCOMPARE(closed.count(), 1);
+    }
     ScriptedPrompts prompts;
     QTemporaryDir dir;
     TForm1 form(prompts, dir.path() + "/");
