@@ -7,8 +7,11 @@
 
 #include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 namespace dendrix {
 namespace {
@@ -134,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteFileAtomicFailure,
                                                             return d.file("dangling.dnx");
                                                         }}),
                          [](const auto& info) { return info.param.name; });
+
+/// In a child process: limits the file size, writes past the limit and exits 0 exactly when
+/// the writer reported "Cannot create file <path>".
+void WritePastFileSizeLimit(const std::string& path)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string error = ErrorText([&] {
+        AtomicFileWriter file(path);
+        for (int i = 0; i < 3000; ++i) file.append(std::string(1000, 'x'));
+        file.commit();
+    });
+    std::exit(error == "Cannot create file " + path ? 0 : 1);
+}
+
+// A write that fails half-way must leave the old file and no temporary behind.
+TEST(AtomicFileWriter, FailingWriteHalfWayKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("p.dnx");
+    WriteRaw(path, "previous");
+    EXPECT_EXIT(WritePastFileSizeLimit(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadRaw(path), "previous");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.dnx"});
+}
 
 TEST(ReadFileBytes, MissingFileOrFolderCannotBeOpened)
 {
