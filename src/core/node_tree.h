@@ -24,12 +24,13 @@ enum NodeKind : int32_t { nkClosedFolder = 0, nkOpenFolder = 1, nkDocument = 2 }
 class NodeTree;
 
 namespace detail {
-/// Raw memory for pool chunks; a chunk of kHugeChunk bytes is aligned for, and offered to,
-/// transparent huge pages where the system has them: a large tree then takes a few hundred
-/// page faults instead of tens of thousands.
+/// Raw memory for pool chunks. Chunks of kHugeChunk bytes and more are mapped on their own,
+/// aligned for and offered to transparent huge pages where the system has them: a large tree
+/// then takes a few hundred page faults instead of tens of thousands, and its memory goes back
+/// to the system whole when the tree goes.
 inline constexpr std::size_t kHugeChunk = std::size_t(2) << 20;
 void* AllocateChunk(std::size_t bytes);
-void FreeChunk(void* chunk) noexcept;
+void FreeChunk(void* chunk, std::size_t bytes) noexcept;
 }  // namespace detail
 
 /// Fixed-size storage for many objects of one type: slots are carved from growing chunks and
@@ -42,9 +43,11 @@ public:
     SlotPool() = default;
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
+    ~SlotPool() { freeChunks(); }
     SlotPool(SlotPool&& other) noexcept { *this = std::move(other); }
     SlotPool& operator=(SlotPool&& other) noexcept
     {
+        freeChunks();
         chunks_ = std::move(other.chunks_);
         free_ = std::exchange(other.free_, nullptr);
         next_ = std::exchange(other.next_, nullptr);
@@ -74,21 +77,25 @@ private:
         Slot* next;
         alignas(T) unsigned char storage[sizeof(T)];
     };
-    struct ChunkFree {
-        void operator()(Slot* chunk) const noexcept { detail::FreeChunk(chunk); }
-    };
     static constexpr std::size_t kFirstChunk = 32;
     static constexpr std::size_t kMaxChunk = detail::kHugeChunk / sizeof(Slot);
 
     void grow()
     {
-        chunks_.emplace_back(static_cast<Slot*>(detail::AllocateChunk(nextChunk_ * sizeof(Slot))));
-        next_ = chunks_.back().get();
+        chunks_.reserve(chunks_.size() + 1);
+        const std::size_t bytes = nextChunk_ * sizeof(Slot);
+        chunks_.emplace_back(static_cast<Slot*>(detail::AllocateChunk(bytes)), bytes);
+        next_ = chunks_.back().first;
         end_ = next_ + nextChunk_;
         nextChunk_ = std::min(nextChunk_ * 2, kMaxChunk);
     }
+    void freeChunks() noexcept
+    {
+        for (auto& [chunk, bytes] : chunks_) detail::FreeChunk(chunk, bytes);
+        chunks_.clear();
+    }
 
-    std::vector<std::unique_ptr<Slot, ChunkFree>> chunks_;
+    std::vector<std::pair<Slot*, std::size_t>> chunks_;  // memory and size in bytes
     Slot* free_ = nullptr;
     Slot* next_ = nullptr;
     Slot* end_ = nullptr;
