@@ -23,6 +23,7 @@ FileLineScanner::FileLineScanner(int fd, std::string path, std::size_t chunkSize
 
 void FileLineScanner::fill()
 {
+    finder_.reset();
     // Keep the unread part, and grow while it fills more than half the buffer so that every
     // read brings at least half a buffer: a line of any length costs linear time.
     if (begin_ > 0) {
@@ -49,12 +50,12 @@ void FileLineScanner::fill()
     end_ += static_cast<std::size_t>(n);
 }
 
-bool FileLineScanner::next(std::string_view& line)
+bool FileLineScanner::nextSlow(std::string_view& line)
 {
     std::size_t scanned = 0;  // bytes of the unread part known to hold no line end
     for (;;) {
         const char* data = buffer_.data();
-        const char* p = FindLineEnd(data + begin_ + scanned, data + end_);
+        const char* p = finder_.find(data + begin_ + scanned, data + end_);
         if (p != data + end_) {
             auto at = static_cast<std::size_t>(p - data);
             if (*p == '\r' && at + 1 == end_ && !eof_) {

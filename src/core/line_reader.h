@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,25 +13,56 @@
 
 namespace dendrix {
 
-/// The first CR or LF in [p, end), or end.
-inline const char* FindLineEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: project files are large and their lines short, so this loop
-    // is most of what reading a line costs.
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)));
-        if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+/// Finds line ends (CR or LF) 64 bytes at a time: the compares for one block serve every
+/// short line in it, which is most of what reading a large project file costs.
+class LineEndFinder {
+public:
+    /// Forgets the block in hand; needed whenever the bytes under it move or change.
+    void reset() { len_ = 0; }
+
+    /// The first CR or LF in [from, end), or end.
+    const char* find(const char* from, const char* end)
+    {
+        for (;;) {
+            if (len_ != 0 && from >= base_ && from < base_ + len_) {
+                const std::uint64_t m = mask_ & (~std::uint64_t(0) << (from - base_));
+                if (m) return base_ + __builtin_ctzll(m);
+                from = base_ + len_;
+            }
+            if (from >= end) return end;
+            base_ = from;
+            len_ = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - from));
+            mask_ = Mask(from, len_);
+        }
     }
+
+private:
+    static std::uint64_t Mask(const char* p, std::size_t len)
+    {
+#if defined(__SSE2__)
+        if (len == 64) {
+            const __m128i cr = _mm_set1_epi8('\r');
+            const __m128i lf = _mm_set1_epi8('\n');
+            std::uint64_t mask = 0;
+            for (int i = 0; i < 4; ++i) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+                const auto bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+                mask |= std::uint64_t(bits) << (16 * i);
+            }
+            return mask;
+        }
 #endif
-    while (p != end && *p != '\n' && *p != '\r') ++p;
-    return p;
-}
+        std::uint64_t mask = 0;
+        for (std::size_t i = 0; i < len; ++i)
+            if (p[i] == '\r' || p[i] == '\n') mask |= std::uint64_t(1) << i;
+        return mask;
+    }
+
+    const char* base_ = nullptr;  // the block in hand: [base_, base_ + len_), its line ends in mask_
+    std::size_t len_ = 0;
+    std::uint64_t mask_ = 0;
+};
 
 /// Walks text line by line without copying: CR LF, a lone LF and a lone CR each end a line;
 /// a NUL ends the text. A line end at the very end does not start one more, empty line.
@@ -46,7 +78,7 @@ public:
     bool next(std::string_view& line)
     {
         if (pos_ == end_) return false;
-        const char* p = FindLineEnd(pos_, end_);
+        const char* p = finder_.find(pos_, end_);
         line = std::string_view(pos_, static_cast<std::size_t>(p - pos_));
         if (p != end_) {
             if (*p == '\r' && p + 1 != end_ && p[1] == '\n') ++p;
@@ -61,6 +93,7 @@ public:
 private:
     const char* pos_;
     const char* end_;
+    LineEndFinder finder_;
 };
 
 /// LineScanner's rules over a file read in chunks, so that a large file is never held whole.
@@ -71,10 +104,24 @@ public:
     /// Error("Cannot open file <path>").
     FileLineScanner(int fd, std::string path, std::size_t chunkSize = std::size_t(1) << 20);
 
-    bool next(std::string_view& line);
+    bool next(std::string_view& line)
+    {
+        // The common case, a whole line in the buffer, stays inline.
+        const char* data = buffer_.data();
+        const char* end = data + end_;
+        const char* p = finder_.find(data + begin_, end);
+        if (p != end && (p + 1 != end || *p == '\n')) {
+            line = std::string_view(data + begin_, static_cast<std::size_t>(p - (data + begin_)));
+            if (*p == '\r' && p[1] == '\n') ++p;
+            begin_ = static_cast<std::size_t>(p + 1 - data);
+            return true;
+        }
+        return nextSlow(line);
+    }
     bool atEnd();
 
 private:
+    bool nextSlow(std::string_view& line);
     void fill();
 
     int fd_;
@@ -83,6 +130,7 @@ private:
     std::size_t begin_ = 0;  // the unread bytes are [begin_, end_)
     std::size_t end_ = 0;
     bool eof_ = false;
+    LineEndFinder finder_;
 };
 
 /// Splits text into lines by the rules of LineScanner.
