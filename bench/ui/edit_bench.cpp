@@ -141,7 +141,8 @@ void SelectNode(benchmark::State& state)
     e.form->Tree2->scrollTo(e.form->treeModel().indexOf(pair[0]), QAbstractItemView::PositionAtCenter);
     Editor::Settle();
     QPoint at[2];
-    for (int i = 0; i < 2; ++i) at[i] = e.form->Tree2->visualRect(e.form->treeModel().indexOf(pair[i])).center();
+    for (int i = 0; i < 2; ++i)
+        at[i] = e.form->Tree2->visualRect(e.form->treeModel().indexOf(pair[i])).center();
     int i = 0;
     for (auto _ : state) {
         QTest::mouseClick(e.form->Tree2->viewport(), Qt::LeftButton, {}, at[i]);

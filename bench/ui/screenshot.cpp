@@ -19,7 +19,8 @@ int main(int argc, char* argv[])
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dendrix");
     test::ScriptedPrompts prompts;
     TForm1 form(prompts, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    if (argc > 3) form.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    if (argc > 3)
+        form.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
     form.show();
     QCoreApplication::processEvents();
     form.grab().save(prefix + QStringLiteral("_start.png"));

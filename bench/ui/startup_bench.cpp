@@ -77,7 +77,8 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv, std::strcmp(argv[2], "dendrix") == 0);
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0)
+        return RunChild(argc, argv, std::strcmp(argv[2], "dendrix") == 0);
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
     std::vector<double> dendrix, minimal;
     RunOnce(argv[0], "minimal");  // warm the caches for both

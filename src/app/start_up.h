@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace dendrix::platform {
+class FileAssociation;
+}
+
 namespace dendrix::ui {
 class QtPrompts;
 class TForm1;
@@ -27,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<ui::QtPrompts> prompts_;
+    std::unique_ptr<platform::FileAssociation> association_;  // outlives the prompt, which form_ owns
     std::unique_ptr<ui::TForm1> form_;
 };
 

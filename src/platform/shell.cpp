@@ -5,7 +5,10 @@
 
 namespace dendrix::platform {
 
-bool ShellOpenFile(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+bool ShellOpenFile(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
 
 bool ShellExploreFolder(const QString& folder)
 {

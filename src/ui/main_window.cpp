@@ -29,7 +29,10 @@
 #include <limits>
 #include <type_traits>
 
-static void InitUiResources() { Q_INIT_RESOURCE(ui_texts); }
+static void InitUiResources()
+{
+    Q_INIT_RESOURCE(ui_texts);
+}
 
 namespace dendrix::ui {
 
@@ -48,7 +51,8 @@ QFont FormFont()
 {
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans")});
     font.setPixelSize(11);
     return font;
 }
@@ -123,12 +127,14 @@ int ItemIndexOf(const std::string& text, int count)
     return value && *value >= 0 && *value < count ? *value : -1;
 }
 
-bool IsEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool IsEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 }  // namespace
 
-TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent)
-    : QWidget(parent), FPrompts(prompts)
+TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent) : QWidget(parent), FPrompts(prompts)
 {
     FAppDir = appDir;
     InitUiResources();
@@ -272,10 +278,11 @@ void TForm1::CreateControls()
     Tree2->setItemDelegate(FDelegate);
 
     // Keyboard order.
-    const QList<QWidget*> order{btnAddFolder, btnAddDoc,     btnRemove,     txtCaption, txtURL,        boxTarget,
-                                boxOpenFolder, btnBrowseLink, boxImg,        txtTFRAME,  chkUSETEXTLINKS, btnColors,
-                                chkAutoClose, btnNew,        btnOPEN,       btnSAVE,    btnBuild_Test, btnBuild,
-                                btnBrowseOUT, Memo1,         btnMoreHelp,   Tree2};
+    const QList<QWidget*> order{btnAddFolder,    btnAddDoc,     btnRemove,     txtCaption,   txtURL,
+                                boxTarget,       boxOpenFolder, btnBrowseLink, boxImg,       txtTFRAME,
+                                chkUSETEXTLINKS, btnColors,     chkAutoClose,  btnNew,       btnOPEN,
+                                btnSAVE,         btnBuild_Test, btnBuild,      btnBrowseOUT, Memo1,
+                                btnMoreHelp,     Tree2};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 
     for (QWidget* w : QList<QWidget*>{btnAddFolder, btnAddDoc, btnRemove, GroupBox1, GroupBox2, GroupBox3,
@@ -321,8 +328,8 @@ void TForm1::ConnectHandlers()
                    [this](const QPoint& pos) { popUpSave->popup(btnSAVE->mapToGlobal(pos)); });
     connectGuarded(mnuSave, &QAction::triggered, [this] { mnuSaveClick(); });
     connectGuarded(mnuSaveAs, &QAction::triggered, [this] { mnuSaveAsClick(); });
-    connectGuarded(btnBuild_Test, &QPushButton::clicked, [this] { btnBuildTestClick(); });
-    connectGuarded(btnBuild, &QPushButton::clicked, [this] { btnBuildClick(); });
+    connectGuarded(btnBuild_Test, &QPushButton::clicked, [this] { btnBuildTestClick(btnBuild_Test); });
+    connectGuarded(btnBuild, &QPushButton::clicked, [this] { btnBuildTestClick(btnBuild); });
     connectGuarded(btnBrowseOUT, &QPushButton::clicked, [this] { btnBrowseOUTClick(); });
     connectGuarded(btnMoreHelp, &QPushButton::clicked, [this] { btnMoreHelpClick(); });
 
@@ -333,7 +340,8 @@ void TForm1::ConnectHandlers()
     connectGuarded(Tree2, &NodeTreeView::nodeDropped,
                    [this](TreeNode* source, TreeNode* target) { Tree2DragDrop(source, target); });
     connectGuarded(Tree2, &QTreeView::expanded, [this](const QModelIndex& index) { Tree2Expanding(index); });
-    connectGuarded(Tree2, &QTreeView::collapsed, [this](const QModelIndex& index) { Tree2Collapsing(index); });
+    connectGuarded(Tree2, &QTreeView::collapsed,
+                   [this](const QModelIndex& index) { Tree2Collapsing(index); });
     connectGuarded(Tree2->selectionModel(), &QItemSelectionModel::selectionChanged,
                    [this] { Tree2SelectionChanged(); });
     Tree2->acceptDrop = [this](TreeNode* source, TreeNode* target) {
@@ -359,8 +367,7 @@ void TForm1::FormCreate()
     FUpdating = false;
     ScanCustomImages();
     FMessages = MainMessages{};
-    // >>> Language file: when FAppDir + "Lang.ini" exists, ApplyLanguage() comes here; it may
-    //     replace FVersion, FTitle, FMessages and the controls' texts.
+    if (LanguageFileExists()) ApplyLanguage();
 }
 
 void TForm1::FormShow()
@@ -409,12 +416,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     emit formClosed();
 }
 
-bool TForm1::FormCloseQuery()
-{
-    // >>> Project commands: return QuerySaveChanges();
-    return true;
-}
-
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -434,7 +435,8 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 {
     // Esc clicks the cancel button (Remove). It arrives here only when the focused control
     // has not used it: an in-place edit, an open list, a drag or a message box take it first.
-    const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const auto modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         event->accept();
         // Holding the key down must not remove one node after another.
@@ -475,29 +477,28 @@ void TForm1::SetSavedState(bool Saved)
     FSaved = Saved;
 }
 
-void TForm1::ShellOpen(const QString& fileName) { FPrompts.shellOpen(fileName); }
+void TForm1::ShellOpen(const QString& fileName)
+{
+    FPrompts.shellOpen(fileName);
+}
 
-void TForm1::btnMoreHelpClick() { ShellOpen(FAppDir + QStringLiteral("Help/index.htm")); }
+void TForm1::btnMoreHelpClick()
+{
+    ShellOpen(FAppDir + QStringLiteral("Help/index.htm"));
+}
 
-void TForm1::btnBrowseOUTClick() { FPrompts.shellExplore(FAppDir + QStringLiteral("out")); }
-
-// ---------------------------------------------------------------------------------------------
-// Project, build and colours: their commands arrive with that code.
-
-void TForm1::btnNewClick() {}
-void TForm1::btnOPENClick() {}
-void TForm1::btnSAVEClick() {}
-void TForm1::mnuSaveClick() {}
-void TForm1::mnuSaveAsClick() {}
-void TForm1::btnBuildClick() {}
-void TForm1::btnBuildTestClick() {}
-void TForm1::btnColorsClick() {}
-void TForm1::OpenProject(const QString&) {}
+void TForm1::btnBrowseOUTClick()
+{
+    FPrompts.shellExplore(FAppDir + QStringLiteral("out"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Data access
 
-const NodeTree& TForm1::tree() const { return FModel->tree(); }
+const NodeTree& TForm1::tree() const
+{
+    return FModel->tree();
+}
 
 GlobalOptions TForm1::globalOptions() const
 {

@@ -30,6 +30,7 @@ namespace dendrix::ui {
 
 class CaptionDelegate;
 class NodeTreeView;
+class TfrmColors;
 class Prompts;
 class TreeModel;
 
@@ -62,6 +63,16 @@ public:
     void setStartupArguments(QStringList arguments) { FStartupArguments = std::move(arguments); }
     /// The file-type association offer, made by FormShow after the command-line project.
     void setAssociationOffer(std::function<void()> offer) { FAssociationOffer = std::move(offer); }
+
+    // Language file
+    /// The version text in force: "2.1" unless the language file replaced it.
+    const QString& version() const { return FVersion; }
+    /// True when FAppDir + "Lang.ini" exists as a file.
+    bool LanguageFileExists() const;
+    /// Reads FAppDir + "Lang.ini" and assigns the main window's lines in their fixed order.
+    /// Throws "Cannot open file %s", or "List index out of bounds (%d)" at the first missing
+    /// line, keeping what was assigned before it.
+    void ApplyLanguage();
 
     TreeNode* selectedNode() const;
     /// Selects a node (null clears the selection) without loading the panel; the tree opens
@@ -105,16 +116,28 @@ public:
     void btnBrowseOUTClick();
     void ShellOpen(const QString& fileName);
 
-    // Project and build commands: filled in by the project, build and colors code.
+    // Project, build and colours commands (main_window_project.cpp).
+    enum class SaveResult { Saved, Cancelled, Failed };
     void btnNewClick();
     void btnOPENClick();
     void btnSAVEClick();
     void mnuSaveClick();
     void mnuSaveAsClick();
-    void btnBuildClick();
-    void btnBuildTestClick();
+    /// Serves Build and Build and Test; the sender's objectName "btnBuild_Test" means test mode.
+    void btnBuildTestClick(QObject* Sender);
     void btnColorsClick();
+    /// Opens `name`, or asks for a file when it is empty. A refusal or an error leaves the
+    /// editor as it was; errors are thrown to the handler boundary.
     void OpenProject(const QString& name);
+    /// Writes the project to `name`, or to a name asked for when it is empty. Shows its own
+    /// messages and error box and says how it ended.
+    SaveResult SaveProject(const QString& name);
+    /// Runs the save dialog; empty when cancelled.
+    QString AskSaveFileName();
+    /// The ask-to-save question; false means the command that asked must stop.
+    bool QuerySaveChanges();
+    /// Expands every ancestor of the node at that absolute index below the root.
+    void ExpandAncestors(int index);
     bool FormCloseQuery();
 
     // Window events.
@@ -201,6 +224,12 @@ private:
     /// Puts a cleaned text back into an edit, the cursor staying where the user had it.
     void RewriteEdit(QLineEdit* edit, const QString& clean, QString (*cleaner)(const QString&));
     TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
+    /// The window caption and the application title, always set together.
+    void SetCaptions(const QString& caption);
+    /// Expands the opened folders of a freshly read project and shows its root.
+    void AfterLoad();
+    /// The colors dialog, created when there is none yet.
+    TfrmColors& ColorsForm();
 
     Prompts& FPrompts;
     TreeModel* FModel = nullptr;

@@ -6,10 +6,10 @@
 
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -243,7 +243,10 @@ void NodeTreeView::drawBranches(QPainter* painter, const QRect& rect, const QMod
     painter->restore();
 }
 
-CaptionDelegate::CaptionDelegate(Prompts& prompts, QObject* parent) : QStyledItemDelegate(parent), prompts_(prompts) {}
+CaptionDelegate::CaptionDelegate(Prompts& prompts, QObject* parent)
+    : QStyledItemDelegate(parent), prompts_(prompts)
+{
+}
 
 QWidget* CaptionDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const

@@ -161,9 +161,10 @@ void DrawColors(QPainter& p, qreal s)
     p.setPen(QPen(QColor(0x7A, 0x55, 0x2E), 1));
     p.setBrush(QColor(0xE8, 0xC9, 0x98));
     p.drawPath(palette.subtracted(thumb));
-    const std::array<QColor, 4> dots{QColor(0xD3, 0x2F, 0x2F), QColor(0x1E, 0x63, 0xC8), QColor(0x2E, 0x9D, 0x3A),
-                                     QColor(0xF2, 0xB7, 0x05)};
-    const std::array<QPointF, 4> at{QPointF(0.28, 0.36), QPointF(0.5, 0.27), QPointF(0.72, 0.36), QPointF(0.27, 0.6)};
+    const std::array<QColor, 4> dots{QColor(0xD3, 0x2F, 0x2F), QColor(0x1E, 0x63, 0xC8),
+                                     QColor(0x2E, 0x9D, 0x3A), QColor(0xF2, 0xB7, 0x05)};
+    const std::array<QPointF, 4> at{QPointF(0.28, 0.36), QPointF(0.5, 0.27), QPointF(0.72, 0.36),
+                                    QPointF(0.27, 0.6)};
     p.setPen(Qt::NoPen);
     for (std::size_t i = 0; i < dots.size(); ++i) {
         p.setBrush(dots[i]);
@@ -171,7 +172,10 @@ void DrawColors(QPainter& p, qreal s)
     }
 }
 
-void DrawOpen(QPainter& p, qreal s) { DrawOpenFolder(p, QRectF(1, s * 0.25, s - 2.5, s * 0.6)); }
+void DrawOpen(QPainter& p, qreal s)
+{
+    DrawOpenFolder(p, QRectF(1, s * 0.25, s - 2.5, s * 0.6));
+}
 
 void DrawGear(QPainter& p, QPointF c, qreal r, const QColor& color)
 {
@@ -193,7 +197,10 @@ void DrawGear(QPainter& p, QPointF c, qreal r, const QColor& color)
     p.drawPath(gear.subtracted(hole));
 }
 
-void DrawBuild(QPainter& p, qreal s) { DrawGear(p, QPointF(s / 2, s / 2), s * 0.45, QColor(0x8C, 0x9B, 0xAE)); }
+void DrawBuild(QPainter& p, qreal s)
+{
+    DrawGear(p, QPointF(s / 2, s / 2), s * 0.45, QColor(0x8C, 0x9B, 0xAE));
+}
 
 void DrawBuildTest(QPainter& p, qreal s)
 {
@@ -284,27 +291,27 @@ QPixmap NotSavedPicture()
 QIcon ButtonIcon(ButtonPicture picture)
 {
     switch (picture) {
-    case ButtonPicture::AddFolder:
-        return QIcon(Icon(20, DrawAddFolder));
-    case ButtonPicture::AddDocument:
-        return QIcon(Icon(20, DrawAddDocument));
-    case ButtonPicture::Remove:
-        return QIcon(Icon(16, DrawRemove));
-    case ButtonPicture::Colors:
-        return QIcon(Icon(20, DrawColors));
-    case ButtonPicture::Open:
-        return QIcon(Icon(20, DrawOpen));
-    case ButtonPicture::BuildTest:
-        return QIcon(Icon(18, DrawBuildTest));
-    case ButtonPicture::Build:
-        return QIcon(Icon(18, DrawBuild));
-    case ButtonPicture::BrowseOut:
-        return QIcon(Icon(18, DrawBrowseOut));
-    case ButtonPicture::Window: {
-        QIcon icon;
-        for (int size : {16, 32, 64}) icon.addPixmap(Icon(size, DrawWindow));
-        return icon;
-    }
+        case ButtonPicture::AddFolder:
+            return QIcon(Icon(20, DrawAddFolder));
+        case ButtonPicture::AddDocument:
+            return QIcon(Icon(20, DrawAddDocument));
+        case ButtonPicture::Remove:
+            return QIcon(Icon(16, DrawRemove));
+        case ButtonPicture::Colors:
+            return QIcon(Icon(20, DrawColors));
+        case ButtonPicture::Open:
+            return QIcon(Icon(20, DrawOpen));
+        case ButtonPicture::BuildTest:
+            return QIcon(Icon(18, DrawBuildTest));
+        case ButtonPicture::Build:
+            return QIcon(Icon(18, DrawBuild));
+        case ButtonPicture::BrowseOut:
+            return QIcon(Icon(18, DrawBrowseOut));
+        case ButtonPicture::Window: {
+            QIcon icon;
+            for (int size : {16, 32, 64}) icon.addPixmap(Icon(size, DrawWindow));
+            return icon;
+        }
     }
     return {};
 }

@@ -13,7 +13,17 @@ const QPixmap& NodeImage(int imageIndex);
 QPixmap SavedPicture();
 QPixmap NotSavedPicture();
 
-enum class ButtonPicture { AddFolder, AddDocument, Remove, Colors, Open, BuildTest, Build, BrowseOut, Window };
+enum class ButtonPicture {
+    AddFolder,
+    AddDocument,
+    Remove,
+    Colors,
+    Open,
+    BuildTest,
+    Build,
+    BrowseOut,
+    Window
+};
 
 /// The buttons' pictures, drawn here rather than shipped as files.
 QIcon ButtonIcon(ButtonPicture picture);

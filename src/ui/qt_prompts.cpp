@@ -51,30 +51,30 @@ void ConfigureMessageBox(QMessageBox& box, BoxKind kind, const QString& text)
     box.setWindowTitle(ApplicationTitle());
     box.setTextFormat(Qt::PlainText);
     switch (kind) {
-    case BoxKind::Message:
-        box.setIcon(QMessageBox::NoIcon);
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-        break;
-    case BoxKind::YesNo:
-        box.setIcon(QMessageBox::Question);
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setEscapeButton(QMessageBox::No);
-        break;
-    case BoxKind::YesNoCancel:
-        box.setIcon(QMessageBox::Question);
-        box.setText(text);
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box.setEscapeButton(QMessageBox::Cancel);
-        break;
-    case BoxKind::Error:
-        box.setIcon(QMessageBox::Critical);
-        box.setText(ErrorBoxText(text));
-        box.setStandardButtons(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
-        break;
+        case BoxKind::Message:
+            box.setIcon(QMessageBox::NoIcon);
+            box.setText(text);
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+        case BoxKind::YesNo:
+            box.setIcon(QMessageBox::Question);
+            box.setText(text);
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        case BoxKind::YesNoCancel:
+            box.setIcon(QMessageBox::Question);
+            box.setText(text);
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case BoxKind::Error:
+            box.setIcon(QMessageBox::Critical);
+            box.setText(ErrorBoxText(text));
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
     }
 }
 
@@ -99,7 +99,10 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
 
 }  // namespace
 
-void QtPrompts::message(QWidget* parent, const QString& text) { RunBox(parent, BoxKind::Message, text); }
+void QtPrompts::message(QWidget* parent, const QString& text)
+{
+    RunBox(parent, BoxKind::Message, text);
+}
 
 Answer QtPrompts::askYesNo(QWidget* parent, const QString& text)
 {
@@ -109,16 +112,19 @@ Answer QtPrompts::askYesNo(QWidget* parent, const QString& text)
 Answer QtPrompts::askYesNoCancel(QWidget* parent, const QString& text)
 {
     switch (RunBox(parent, BoxKind::YesNoCancel, text)) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
     }
 }
 
-void QtPrompts::error(QWidget* parent, const QString& text) { RunBox(parent, BoxKind::Error, text); }
+void QtPrompts::error(QWidget* parent, const QString& text)
+{
+    RunBox(parent, BoxKind::Error, text);
+}
 
 std::optional<QString> QtPrompts::openFileName(QWidget* parent, const FileDialogRequest& request)
 {
@@ -137,10 +143,19 @@ std::optional<QColor> QtPrompts::pickColor(QWidget* parent, const QColor& initia
     return picked;
 }
 
-void QtPrompts::beep() { QApplication::beep(); }
+void QtPrompts::beep()
+{
+    QApplication::beep();
+}
 
-void QtPrompts::shellOpen(const QString& path) { platform::ShellOpenFile(path); }
+void QtPrompts::shellOpen(const QString& path)
+{
+    platform::ShellOpenFile(path);
+}
 
-void QtPrompts::shellExplore(const QString& folder) { platform::ShellExploreFolder(folder); }
+void QtPrompts::shellExplore(const QString& folder)
+{
+    platform::ShellExploreFolder(folder);
+}
 
 }  // namespace dendrix::ui

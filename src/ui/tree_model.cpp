@@ -64,7 +64,8 @@ void TreeModel::moveBefore(TreeNode* node, TreeNode* before)
     StructureScope scope(*this);
     // Qt refuses a move onto the node's own place (before itself or its next sibling); the
     // tree would not change either.
-    if (!beginMoveRows(indexOf(node->parent()), node->row(), node->row(), indexOf(before->parent()), before->row()))
+    if (!beginMoveRows(indexOf(node->parent()), node->row(), node->row(), indexOf(before->parent()),
+                       before->row()))
         return;
     tree_.moveBefore(node, before);
     endMoveRows();
@@ -103,18 +104,18 @@ void TreeModel::setRecordField(TreeNode* node, Field field, std::string value)
 {
     TMyRec& rec = node->record();
     switch (field) {
-    case Field::Link:
-        rec.Link = std::move(value);
-        break;
-    case Field::Target:
-        rec.Target = std::move(value);
-        break;
-    case Field::OpenState:
-        rec.OpenState = std::move(value);
-        break;
-    case Field::ImageName:
-        rec.ImageName = std::move(value);
-        break;
+        case Field::Link:
+            rec.Link = std::move(value);
+            break;
+        case Field::Target:
+            rec.Target = std::move(value);
+            break;
+        case Field::OpenState:
+            rec.OpenState = std::move(value);
+            break;
+        case Field::ImageName:
+            rec.ImageName = std::move(value);
+            break;
     }
     // The record is not shown by the tree, so no view needs telling.
 }
@@ -146,22 +147,28 @@ int TreeModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(siblingsOf(nodeOf(parent)).size());
 }
 
-int TreeModel::columnCount(const QModelIndex&) const { return 1; }
+int TreeModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
 
-bool TreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool TreeModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
+}
 
 QVariant TreeModel::data(const QModelIndex& index, int role) const
 {
     const TreeNode* node = nodeOf(index);
     if (!node) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        return ToQt(node->caption());
-    case Qt::DecorationRole:
-        return NodeImage(node->imageIndex());
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return ToQt(node->caption());
+        case Qt::DecorationRole:
+            return NodeImage(node->imageIndex());
+        default:
+            return {};
     }
 }
 
@@ -180,7 +187,10 @@ Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const
            Qt::ItemIsDropEnabled;
 }
 
-QStringList TreeModel::mimeTypes() const { return {kNodeMimeType}; }
+QStringList TreeModel::mimeTypes() const
+{
+    return {kNodeMimeType};
+}
 
 QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const
 {
@@ -188,7 +198,8 @@ QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const
     // The absolute index identifies the node for this model only; the view that started the
     // drag keeps the node itself, and drops are taken only from that view.
     const TreeNode* node = indexes.isEmpty() ? nullptr : nodeOf(indexes.front());
-    const QByteArray payload = node ? QByteArray::number(static_cast<qulonglong>(tree_.absoluteIndex(node))) : "";
+    const QByteArray payload =
+        node ? QByteArray::number(static_cast<qulonglong>(tree_.absoluteIndex(node))) : "";
     data->setData(kNodeMimeType, payload);
     return data;
 }
@@ -205,8 +216,14 @@ bool TreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int, int, const Q
     return false;
 }
 
-Qt::DropActions TreeModel::supportedDragActions() const { return Qt::MoveAction; }
+Qt::DropActions TreeModel::supportedDragActions() const
+{
+    return Qt::MoveAction;
+}
 
-Qt::DropActions TreeModel::supportedDropActions() const { return Qt::MoveAction; }
+Qt::DropActions TreeModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
 
 }  // namespace dendrix::ui

@@ -1,6 +1,6 @@
+#include "main_window.h"
 #include "byte_text.h"
 #include "errors.h"
-#include "main_window.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
@@ -67,7 +67,8 @@ struct Editor {
     QString shape()
     {
         QStringList out;
-        form->tree().forEach([&](const TreeNode* n) { out << QString::number(n->level()) + ':' + ToQt(n->caption()); });
+        form->tree().forEach(
+            [&](const TreeNode* n) { out << QString::number(n->level()) + ':' + ToQt(n->caption()); });
         return out.join(' ');
     }
     QImage saveButtonImage() { return form->btnSAVE->icon().pixmap(22, 20).toImage(); }
@@ -124,28 +125,49 @@ void MainWindowTest::controlsAtStart_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("place");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("btnAddFolder") << "btnAddFolder" << "New Folder" << QRect(245, 8, 100, 29) << true;
-    QTest::newRow("btnAddDoc") << "btnAddDoc" << "Document" << QRect(362, 8, 100, 29) << true;
-    QTest::newRow("btnRemove") << "btnRemove" << "Remove" << QRect(478, 8, 100, 29) << true;
-    QTest::newRow("GroupBox1") << "GroupBox1" << " Properties " << QRect(247, 47, 331, 145) << true;
-    QTest::newRow("GroupBox2") << "GroupBox2" << " Global Properties " << QRect(249, 198, 233, 90) << true;
-    QTest::newRow("GroupBox3") << "GroupBox3" << " Project " << QRect(500, 202, 76, 73) << true;
-    QTest::newRow("lblCaption") << "lblCaption" << "Caption:" << QRect() << true;
-    QTest::newRow("lblLink") << "lblLink" << "Link:" << QRect() << true;
-    QTest::newRow("lblLinkTarget") << "lblLinkTarget" << "Link target:" << QRect() << false;
-    QTest::newRow("lblInitialState") << "lblInitialState" << "Initial state:" << QRect() << false;
-    QTest::newRow("lblImage") << "lblImage" << "Replace default image with:" << QRect() << false;
-    QTest::newRow("btnBrowseLink") << "btnBrowseLink" << "..." << QRect() << true;
-    QTest::newRow("lblTFRAME") << "lblTFRAME" << "Target Frame:" << QRect() << true;
-    QTest::newRow("txtTFRAME") << "txtTFRAME" << "main_frame" << QRect() << true;
-    QTest::newRow("chkUSETEXTLINKS") << "chkUSETEXTLINKS" << "Use text links" << QRect() << true;
-    QTest::newRow("chkAutoClose") << "chkAutoClose" << "Auto-close previous folder" << QRect() << true;
-    QTest::newRow("btnNew") << "btnNew" << "New" << QRect() << true;
-    QTest::newRow("btnBuild_Test") << "btnBuild_Test" << "Build and Test" << QRect(247, 293, 106, 30) << true;
-    QTest::newRow("btnBuild") << "btnBuild" << "Build" << QRect(359, 293, 106, 30) << true;
-    QTest::newRow("btnBrowseOUT") << "btnBrowseOUT" << "Browse \"Out\"" << QRect(471, 293, 106, 30) << true;
+    QTest::newRow("btnAddFolder") << "btnAddFolder"
+                                  << "New Folder" << QRect(245, 8, 100, 29) << true;
+    QTest::newRow("btnAddDoc") << "btnAddDoc"
+                               << "Document" << QRect(362, 8, 100, 29) << true;
+    QTest::newRow("btnRemove") << "btnRemove"
+                               << "Remove" << QRect(478, 8, 100, 29) << true;
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << " Properties " << QRect(247, 47, 331, 145) << true;
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << " Global Properties " << QRect(249, 198, 233, 90) << true;
+    QTest::newRow("GroupBox3") << "GroupBox3"
+                               << " Project " << QRect(500, 202, 76, 73) << true;
+    QTest::newRow("lblCaption") << "lblCaption"
+                                << "Caption:" << QRect() << true;
+    QTest::newRow("lblLink") << "lblLink"
+                             << "Link:" << QRect() << true;
+    QTest::newRow("lblLinkTarget") << "lblLinkTarget"
+                                   << "Link target:" << QRect() << false;
+    QTest::newRow("lblInitialState") << "lblInitialState"
+                                     << "Initial state:" << QRect() << false;
+    QTest::newRow("lblImage") << "lblImage"
+                              << "Replace default image with:" << QRect() << false;
+    QTest::newRow("btnBrowseLink") << "btnBrowseLink"
+                                   << "..." << QRect() << true;
+    QTest::newRow("lblTFRAME") << "lblTFRAME"
+                               << "Target Frame:" << QRect() << true;
+    QTest::newRow("txtTFRAME") << "txtTFRAME"
+                               << "main_frame" << QRect() << true;
+    QTest::newRow("chkUSETEXTLINKS") << "chkUSETEXTLINKS"
+                                     << "Use text links" << QRect() << true;
+    QTest::newRow("chkAutoClose") << "chkAutoClose"
+                                  << "Auto-close previous folder" << QRect() << true;
+    QTest::newRow("btnNew") << "btnNew"
+                            << "New" << QRect() << true;
+    QTest::newRow("btnBuild_Test") << "btnBuild_Test"
+                                   << "Build and Test" << QRect(247, 293, 106, 30) << true;
+    QTest::newRow("btnBuild") << "btnBuild"
+                              << "Build" << QRect(359, 293, 106, 30) << true;
+    QTest::newRow("btnBrowseOUT") << "btnBrowseOUT"
+                                  << "Browse \"Out\"" << QRect(471, 293, 106, 30) << true;
     QTest::newRow("panelHelp") << "panelHelp" << QString() << QRect(247, 328, 331, 90) << true;
-    QTest::newRow("btnMoreHelp") << "btnMoreHelp" << "Help" << QRect(473, 422, 104, 26) << true;
+    QTest::newRow("btnMoreHelp") << "btnMoreHelp"
+                                 << "Help" << QRect(473, 422, 104, 26) << true;
     QTest::newRow("Tree2") << "Tree2" << QString() << QRect(3, 8, 235, 441) << true;
 }
 
@@ -214,10 +236,11 @@ void MainWindowTest::startState()
     QCOMPARE(e->btnMoreHelp->font().pixelSize(), 15);
 
     // Keyboard order, from the first button around to the tree.
-    const QStringList expected{"btnAddFolder", "btnAddDoc", "btnRemove", "txtCaption", "txtURL", "boxTarget",
-                               "boxOpenFolder", "btnBrowseLink", "boxImg", "txtTFRAME", "chkUSETEXTLINKS",
-                               "btnColors", "chkAutoClose", "btnNew", "btnOPEN", "btnSAVE", "btnBuild_Test",
-                               "btnBuild", "btnBrowseOUT", "Memo1", "btnMoreHelp", "Tree2"};
+    const QStringList expected{
+        "btnAddFolder",  "btnAddDoc",     "btnRemove",   "txtCaption", "txtURL",          "boxTarget",
+        "boxOpenFolder", "btnBrowseLink", "boxImg",      "txtTFRAME",  "chkUSETEXTLINKS", "btnColors",
+        "chkAutoClose",  "btnNew",        "btnOPEN",     "btnSAVE",    "btnBuild_Test",   "btnBuild",
+        "btnBrowseOUT",  "Memo1",         "btnMoreHelp", "Tree2"};
     QStringList order;
     QWidget* w = e->btnAddFolder;
     for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())
@@ -714,7 +737,8 @@ void MainWindowTest::shellCommands()
     Editor e;
     QTest::mouseClick(e->btnMoreHelp, Qt::LeftButton);
     QTest::mouseClick(e->btnBrowseOUT, Qt::LeftButton);
-    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.dir.path() + "/Help/index.htm", "explore: " + e.dir.path() + "/out"}));
+    QCOMPARE(e.prompts.log,
+             (QStringList{"open: " + e.dir.path() + "/Help/index.htm", "explore: " + e.dir.path() + "/out"}));
     QVERIFY(e->FSaved);
 }
 
@@ -900,19 +924,52 @@ void MainWindowTest::dropDecisions_data()
     QTest::addColumn<QString>("shape");
     QTest::addColumn<bool>("saved");
     const QString unchanged = "0:r 1:A 2:A1 2:AB 3:AB1 1:B 1:D 1:E";
-    QTest::newRow("root onto itself") << "r" << "r" << "Destination node is the same as the source node" << unchanged << true;
-    QTest::newRow("root onto a folder") << "r" << "B" << "Can't drag/drop the root" << unchanged << true;
-    QTest::newRow("onto its own folder") << "A" << "r" << "Destination node is the same as the source node" << unchanged << true;
-    QTest::newRow("into its own child") << "A" << "AB" << "Can't drop parent onto child" << unchanged << true;
-    QTest::newRow("folder onto itself") << "AB" << "AB" << "Destination node is the same as the source node" << unchanged << true;
-    QTest::newRow("no node there") << "A" << "" << "" << unchanged << true;
-    QTest::newRow("into a folder") << "A" << "B" << "" << "0:r 1:B 2:A 3:A1 3:AB 4:AB1 1:D 1:E" << false;
-    QTest::newRow("document into a folder") << "AB1" << "A" << "" << "0:r 1:A 2:A1 2:AB 2:AB1 1:B 1:D 1:E" << false;
-    QTest::newRow("before a document") << "E" << "A1" << "" << "0:r 1:A 2:E 2:A1 2:AB 3:AB1 1:B 1:D" << false;
-    QTest::newRow("before the next document") << "B" << "D" << "" << unchanged << false;
-    QTest::newRow("onto a document inside itself") << "A" << "A1" << "" << unchanged << false;
-    QTest::newRow("root onto a document") << "r" << "D" << "" << unchanged << false;
-    QTest::newRow("out before a document") << "AB" << "E" << "" << "0:r 1:A 2:A1 1:B 1:D 1:AB 2:AB1 1:E" << false;
+    QTest::newRow("root onto itself")
+        << "r"
+        << "r"
+        << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("root onto a folder") << "r"
+                                        << "B"
+                                        << "Can't drag/drop the root" << unchanged << true;
+    QTest::newRow("onto its own folder")
+        << "A"
+        << "r"
+        << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("into its own child") << "A"
+                                        << "AB"
+                                        << "Can't drop parent onto child" << unchanged << true;
+    QTest::newRow("folder onto itself")
+        << "AB"
+        << "AB"
+        << "Destination node is the same as the source node" << unchanged << true;
+    QTest::newRow("no node there") << "A"
+                                   << ""
+                                   << "" << unchanged << true;
+    QTest::newRow("into a folder") << "A"
+                                   << "B"
+                                   << ""
+                                   << "0:r 1:B 2:A 3:A1 3:AB 4:AB1 1:D 1:E" << false;
+    QTest::newRow("document into a folder") << "AB1"
+                                            << "A"
+                                            << ""
+                                            << "0:r 1:A 2:A1 2:AB 2:AB1 1:B 1:D 1:E" << false;
+    QTest::newRow("before a document") << "E"
+                                       << "A1"
+                                       << ""
+                                       << "0:r 1:A 2:E 2:A1 2:AB 3:AB1 1:B 1:D" << false;
+    QTest::newRow("before the next document") << "B"
+                                              << "D"
+                                              << "" << unchanged << false;
+    QTest::newRow("onto a document inside itself") << "A"
+                                                   << "A1"
+                                                   << "" << unchanged << false;
+    QTest::newRow("root onto a document") << "r"
+                                          << "D"
+                                          << "" << unchanged << false;
+    QTest::newRow("out before a document") << "AB"
+                                           << "E"
+                                           << ""
+                                           << "0:r 1:A 2:A1 1:B 1:D 1:AB 2:AB1 1:E" << false;
 }
 
 void MainWindowTest::dropDecisions()

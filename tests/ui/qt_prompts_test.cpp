@@ -64,7 +64,8 @@ void QtPromptsTest::nameFilters()
 void QtPromptsTest::fileDialogs()
 {
     QTemporaryDir dir;
-    FileDialogRequest request{dir.path(), "new_tree.dnx", "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*", "dnx", true};
+    FileDialogRequest request{dir.path(), "new_tree.dnx",
+                              "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*", "dnx", true};
     QFileDialog save;
     ConfigureFileDialog(save, request, true);
     QVERIFY(save.testOption(QFileDialog::DontUseNativeDialog));
@@ -169,7 +170,8 @@ void QtPromptsTest::cancelledDialogs()
 {
     QtPrompts prompts;
     WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    QVERIFY(!prompts.openFileName(nullptr, FileDialogRequest{QDir::tempPath(), {}, "All Files|*.*", {}, false}));
+    QVERIFY(
+        !prompts.openFileName(nullptr, FileDialogRequest{QDir::tempPath(), {}, "All Files|*.*", {}, false}));
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<QColorDialog*>(modal);
         QVERIFY(dialog);

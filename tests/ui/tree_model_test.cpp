@@ -1,5 +1,5 @@
-#include "byte_text.h"
 #include "tree_model.h"
+#include "byte_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
@@ -11,7 +11,10 @@ using namespace dendrix::ui;
 
 namespace {
 
-TMyRec Rec(const char* link) { return TMyRec{link, "0", "0", ""}; }
+TMyRec Rec(const char* link)
+{
+    return TMyRec{link, "0", "0", ""};
+}
 
 // Captions of the tree in pre-order, each prefixed by its level: "0:r 1:a 2:a1".
 QString Shape(const NodeTree& tree)
@@ -170,7 +173,9 @@ void TreeModelTest::textsAndImages()
     QCOMPARE(root->caption(), bytes);
     QVERIFY(model.flags(index) & Qt::ItemIsEditable);
     QVERIFY(model.flags(index) & Qt::ItemIsDragEnabled);
-    const auto image = [&](const TreeNode* n) { return model.data(model.indexOf(n), Qt::DecorationRole).value<QPixmap>(); };
+    const auto image = [&](const TreeNode* n) {
+        return model.data(model.indexOf(n), Qt::DecorationRole).value<QPixmap>();
+    };
     QCOMPARE(image(root).size(), QSize(16, 22));
     QVERIFY(image(doc).toImage() != image(root).toImage());
     QCOMPARE(image(odd).toImage(), image(root).toImage());
