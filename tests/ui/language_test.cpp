@@ -1,0 +1,343 @@
+// The language file across the three windows, built in the program's start-up order.
+
+#include "ask_to_associate.h"
+#include "byte_text.h"
+#include "colors_form.h"
+#include "file_association.h"
+#include "main_window.h"
+#include "memory_registry.h"
+#include "prompts.h"
+#include "scripted_prompts.h"
+#include "startup.h"
+#include "tree_model.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace dendrix;
+using namespace dendrix::ui;
+using test::ScriptedPrompts;
+
+namespace {
+
+// A file of `count` lines: line n reads "L<n>" unless `texts` has it. The line ends vary, as
+// in files from several editors.
+QByteArray NumberedLines(int count, const std::map<int, QByteArray>& texts = {})
+{
+    static const char* const kEnds[] = {"\r\n", "\n", "\r"};
+    QByteArray file;
+    for (int i = 0; i < count; ++i) {
+        const auto text = texts.find(i);
+        file += (text != texts.end() ? text->second : "L" + QByteArray::number(i)) + kEnds[i % 3];
+    }
+    return file;
+}
+
+// The main window's lines in the order it assigns them, with where each one lands.
+struct MainLine {
+    int line;
+    std::function<QString(TForm1&)> text;
+};
+
+const std::vector<MainLine>& MainLines()
+{
+    static const std::vector<MainLine> lines = {
+        {7, [](TForm1& f) { return f.btnAddFolder->text(); }},
+        {8, [](TForm1& f) { return f.btnAddDoc->text(); }},
+        {9, [](TForm1& f) { return f.btnRemove->text(); }},
+        {10, [](TForm1& f) { return f.GroupBox1->title(); }},
+        {11, [](TForm1& f) { return f.lblTFRAME->text(); }},
+        {12, [](TForm1& f) { return f.chkUSETEXTLINKS->text(); }},
+        {13, [](TForm1& f) { return f.btnColors->toolTip(); }},
+        {14, [](TForm1& f) { return f.GroupBox3->title(); }},
+        {15, [](TForm1& f) { return f.btnNew->text(); }},
+        {16, [](TForm1& f) { return f.btnOPEN->toolTip(); }},
+        {17, [](TForm1& f) { return f.btnSAVE->toolTip(); }},
+        {18, [](TForm1& f) { return f.btnBuild_Test->text(); }},
+        {19, [](TForm1& f) { return f.btnBuild->text(); }},
+        {20, [](TForm1& f) { return f.btnBrowseOUT->text(); }},
+        {21, [](TForm1& f) { return f.Memo1->toPlainText(); }},
+        {22, [](TForm1& f) { return f.btnMoreHelp->text(); }},
+        {45, [](TForm1& f) { return f.version(); }},
+        {44, [](TForm1& f) { return f.FTitle; }},
+        {47, [](TForm1& f) { return f.messages().NoItemsToBuild; }},
+        {48, [](TForm1& f) { return f.messages().SaveChangesTo; }},
+        {49, [](TForm1& f) { return f.messages().SaveChangesProject; }},
+        {51, [](TForm1& f) { return f.lblLinkTarget->text(); }},
+        {52, [](TForm1& f) { return f.boxTarget->itemText(0); }},
+        {53, [](TForm1& f) { return f.boxTarget->itemText(1); }},
+        {54, [](TForm1& f) { return f.lblInitialState->text(); }},
+        {55, [](TForm1& f) { return f.boxOpenFolder->itemText(0); }},
+        {56, [](TForm1& f) { return f.boxOpenFolder->itemText(1); }},
+        {57, [](TForm1& f) { return f.lblImage->text(); }},
+        {59, [](TForm1& f) { return f.messages().NewFolder; }},
+        {60, [](TForm1& f) { return f.messages().NewDocument; }},
+        {61, [](TForm1& f) { return f.messages().RootFolder; }},
+        {63, [](TForm1& f) { return f.messages().SameNode; }},
+        {64, [](TForm1& f) { return f.messages().CantDragRoot; }},
+        {65, [](TForm1& f) { return f.messages().ParentOntoChild; }},
+        {66, [](TForm1& f) { return f.messages().SelectFolder; }},
+        {67, [](TForm1& f) { return f.messages().NothingSelected; }},
+        {68, [](TForm1& f) { return f.messages().RemoveRoot; }},
+        {69, [](TForm1& f) { return f.messages().NoItemsToSave; }},
+        {70, [](TForm1& f) { return f.messages().SaveAsHint; }},
+        {71, [](TForm1& f) { return f.messages().SaveHint; }},
+        {72, [](TForm1& f) { return f.messages().NewerVersion; }},
+        {73, [](TForm1& f) { return f.messages().NotProjectFile; }},
+        {75, [](TForm1& f) { return f.lblCaption->text(); }},
+        {76, [](TForm1& f) { return f.lblLink->text(); }},
+        {77, [](TForm1& f) { return f.GroupBox2->title(); }},
+        {79, [](TForm1& f) { return f.mnuSave->text(); }},
+        {80, [](TForm1& f) { return f.mnuSaveAs->text(); }},
+    };
+    return lines;
+}
+
+// The three windows as start-up creates them: the main window, the colors dialog, the
+// association prompt; every box of all three lands in one scripted log. The prompt works on
+// a registry in memory, never the user's.
+struct StartedWindows {
+    ScriptedPrompts prompts;
+    MemoryRegistry registry;
+    platform::FileAssociation association{registry, "/opt/dendrix/dendrix"};
+    std::unique_ptr<TForm1> form;
+
+    explicit StartedWindows(const QString& appDir)
+    {
+        SetApplicationTitle(QStringLiteral("Dendrix"));
+        form = std::make_unique<TForm1>(prompts, appDir);
+        CreateColorsForm(form.get(), *form);
+        CreateAssociationPrompt(*form, association);
+    }
+
+    template <class T>
+    static T* child(QWidget* window, const char* name)
+    {
+        auto* w = window->findChild<T*>(QLatin1String(name));
+        if (!w) qFatal("no child %s", name);
+        return w;
+    }
+    template <class T>
+    T* colors(const char* name)
+    {
+        return child<T>(frmColors(), name);
+    }
+    template <class T>
+    T* prompt(const char* name)
+    {
+        return child<T>(frmAskToAssociate(), name);
+    }
+};
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString appDir() const { return dir.path() + '/'; }
+
+    void writeLang(const QByteArray& bytes)
+    {
+        QFile file(dir.filePath(QStringLiteral("Lang.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+private slots:
+    void cleanup() { QFile::remove(dir.filePath(QStringLiteral("Lang.ini"))); }
+
+    // A file of any length: the main window assigns its lines in order up to the first one the
+    // file lacks, reports that one, and keeps the built-in texts of it and all after it.
+    void mainWindowStopsAtFirstMissingLine_data()
+    {
+        QTest::addColumn<int>("count");
+        for (int count = 0; count <= 81; ++count) QTest::addRow("%d lines", count) << count;
+    }
+
+    void mainWindowStopsAtFirstMissingLine()
+    {
+        QFETCH(int, count);
+        ScriptedPrompts prompts;
+        TForm1 builtIn(prompts, appDir());
+        QVERIFY(prompts.log.isEmpty());
+
+        writeLang(NumberedLines(count));
+        TForm1 form(prompts, appDir());
+
+        int missing = -1;
+        for (const MainLine& l : MainLines()) {
+            if (missing < 0 && l.line >= count) missing = l.line;
+            QString expected = missing < 0 ? "L" + QString::number(l.line) : l.text(builtIn);
+            if (l.line == 44 && missing < 0) expected = "L44 L45";
+            QCOMPARE(l.text(form), expected);
+        }
+        QCOMPARE(prompts.log,
+                 missing < 0 ? QStringList()
+                             : QStringList{QString("error: List index out of bounds (%1)").arg(missing)});
+        // The start-up title stays whatever the file says.
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dendrix 2.1"));
+    }
+
+    // Each window applies the file itself, so one short file gives up to three error boxes in
+    // start-up order, and each window keeps what it assigned before its missing line.
+    void startUpWithShortOrFullFile_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("addFolder");    // main, line 7
+        QTest::addColumn<QString>("title");        // main, FTitle from lines 44 and 45
+        QTest::addColumn<QString>("thirdStyle");   // colors, entry 3 of a decoration list
+        QTest::addColumn<QString>("note");         // colors, line 41
+        QTest::addColumn<QString>("promptLine");   // prompt, line 24
+        QTest::addColumn<QString>("promptTitle");  // prompt, line 44
+        const QString e = QStringLiteral("error: List index out of bounds (%1)");
+        const QString note = QStringLiteral("Note: most styles work in Internet Explorer only.");
+        const QString promptLine =
+            QStringLiteral("Dendrix  is not registered as a default program for .DNX files");
+
+        QTest::newRow("empty") << 0 << QStringList{e.arg(7), e.arg(30), e.arg(24)} << "New Folder"
+                               << "Dendrix 2.1"
+                               << "line-through" << note << promptLine << "Dendrix";
+        QTest::newRow("40 lines") << 40 << QStringList{e.arg(45), e.arg(40), e.arg(44)} << "L7"
+                                  << "Dendrix 2.1"
+                                  << "line-through" << note << "L24"
+                                  << "Dendrix";
+        QTest::newRow("45 lines") << 45 << QStringList{e.arg(45)} << "L7"
+                                  << "Dendrix 2.1"
+                                  << "L40"
+                                  << "L41"
+                                  << "L24"
+                                  << "L44";
+        QTest::newRow("81 lines") << 81 << QStringList() << "L7"
+                                  << "L44 L45"
+                                  << "L40"
+                                  << "L41"
+                                  << "L24"
+                                  << "L44";
+    }
+
+    void startUpWithShortOrFullFile()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, addFolder);
+        QFETCH(QString, title);
+        QFETCH(QString, thirdStyle);
+        QFETCH(QString, note);
+        QFETCH(QString, promptLine);
+        QFETCH(QString, promptTitle);
+        writeLang(NumberedLines(count));
+        StartedWindows w(appDir());
+
+        QCOMPARE(w.prompts.log, errors);
+        QCOMPARE(w.form->btnAddFolder->text(), addFolder);
+        QCOMPARE(w.form->FTitle, title);
+        for (const char* list : {"boxLinkStyle", "boxVisitedLinkStyle", "boxActivatedLinkStyle"}) {
+            QCOMPARE(w.colors<QComboBox>(list)->itemText(3), thirdStyle);
+            QCOMPARE(w.colors<QComboBox>(list)->currentIndex(), 0);
+        }
+        QCOMPARE(w.colors<QLabel>("lblNote")->text(), note);
+        QCOMPARE(w.prompt<QLabel>("Label1")->text(), promptLine);
+        QCOMPARE(frmAskToAssociate()->windowTitle(), promptTitle);
+        QVERIFY(!frmColors()->isVisible());
+        QVERIFY(!frmAskToAssociate()->isVisible());
+        QCOMPARE(ApplicationTitle(), QStringLiteral("Dendrix"));
+
+        // The main window works after its error; the fresh colors dialog of every New reads
+        // the file again and reports again.
+        w.prompts.log.clear();
+        w.form->btnAddFolderClick();
+        QCOMPARE(w.form->tree().count(), std::size_t{1});
+        const QStringList colorsError = errors.size() > 1 ? QStringList{errors[1]} : QStringList();
+        CreateColorsForm(w.form.get(), *w.form);  // what New does for the colors dialog
+        QCOMPARE(w.prompts.log, colorsError);
+        QCOMPARE(w.colors<QComboBox>("boxLinkStyle")->itemText(3), thirdStyle);
+    }
+
+    // A file that exists but cannot be read: each window says so and keeps its built-in texts.
+    void unreadableFile()
+    {
+        // /proc/self/mem opens but fails at its first read, even for root, whom no file mode stops.
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("Lang.ini"))));
+        StartedWindows w(appDir());
+        const QString error = "error: Cannot open file " + appDir() + "Lang.ini.";
+        QCOMPARE(w.prompts.log, QStringList({error, error, error}));
+        QCOMPARE(w.form->btnAddFolder->text(), QStringLiteral("New Folder"));
+        QCOMPARE(frmColors()->windowTitle(), QStringLiteral("Colors and Styles"));
+        QCOMPARE(frmAskToAssociate()->windowTitle(), QStringLiteral("Dendrix"));
+    }
+
+    // The special rules of a complete file: texts used as they are, byte for byte.
+    void specialRules()
+    {
+        const QByteArray file = NumberedLines(81, {{10, "   "},
+                                                   {21, "one\\Ntwo\\nthree"},
+                                                   {44, " Baum "},
+                                                   {45, "2.1\xB2"},
+                                                   {52, "Hauptrahmen"},
+                                                   {59, "Ordner \xE4"},
+                                                   {60, "Dokument \x80\x81"},
+                                                   {61, "Wurzel \xFF"}}) +
+                                "L81 is ignored\r\n";
+        writeLang(file);
+        StartedWindows w(appDir());
+        TForm1& f = *w.form;
+        QVERIFY(w.prompts.log.isEmpty());
+
+        QCOMPARE(f.GroupBox1->title(), QStringLiteral("   "));
+        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        QCOMPARE(f.Memo1->document()->blockCount(), 3);
+        QCOMPARE(FromQt(f.version()), std::string("2.1\xB2"));
+        QCOMPARE(FromQt(f.FTitle), std::string(" Baum  2.1\xB2"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Dendrix 2.1"));
+        QCOMPARE(frmAskToAssociate()->windowTitle(), QStringLiteral(" Baum "));
+        QCOMPARE(f.mnuSaveAs->text(), QStringLiteral("L80"));
+        // The image box stands in for its hidden label.
+        QCOMPARE(f.boxImg->lineEdit()->placeholderText(), QStringLiteral("L57"));
+
+        // The Save hint: line 17 at start-up, then 71 and 70 as the state changes.
+        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L17"));
+        f.SetSavedState(false);
+        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L71"));
+        f.SetSavedState(true);
+        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L70"));
+
+        // New nodes get lines 61, 59 and 60, bytes unchanged.
+        f.btnAddFolderClick();
+        TreeNode* root = f.tree().nodeAt(0);
+        QCOMPARE(root->caption(), std::string("Wurzel \xFF"));
+        f.selectNode(root);
+        f.btnAddFolderClick();
+        QCOMPARE(f.tree().nodeAt(1)->caption(), std::string("Ordner \xE4"));
+        f.selectNode(root);
+        f.btnAddDocClick();
+        QCOMPARE(f.tree().nodeAt(2)->caption(), std::string("Dokument \x80\x81"));
+
+        // Entry 0 of the link-target list shows line 52 until the frame name is next written.
+        QCOMPARE(f.boxTarget->itemText(0), QStringLiteral("Hauptrahmen"));
+        f.txtTFRAME->setFocus();
+        QTest::keyClicks(f.txtTFRAME, "x");
+        QCOMPARE(f.boxTarget->itemText(0), QStringLiteral("main_framex"));
+        QCOMPARE(f.boxTarget->itemText(1), QStringLiteral("L53"));
+    }
+};
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"

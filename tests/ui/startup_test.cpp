@@ -1,0 +1,182 @@
+// Start-up's association offer: the prompt created hidden after the colors dialog, offered
+// when the main window is first shown, under the version text in force after the language file.
+
+#include "startup.h"
+#include "ask_to_associate.h"
+#include "byte_text.h"
+#include "colors_form.h"
+#include "file_association.h"
+#include "main_window.h"
+#include "memory_registry.h"
+#include "prompts.h"
+#include "scripted_prompts.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace dendrix;
+using namespace dendrix::ui;
+using test::ScriptedPrompts;
+using Write = MemoryRegistry::Write;
+
+namespace {
+
+const char kExe[] = "/opt/dendrix/dendrix";
+const std::vector<Write> kRegistration = {
+    {Hive::ClassesRoot, ".dnx", "", "DNXPFile"},
+    {Hive::ClassesRoot, "DNXPFile", "", "Dendrix Project"},
+    {Hive::ClassesRoot, "DNXPFile\\shell\\open\\command", "", "\"/opt/dendrix/dendrix\" \"%1\""},
+};
+
+Write FlagFor(const std::string& version)
+{
+    return {Hive::CurrentUser, "Software\\Corvane\\Dendrix_" + version, "neverAsk2Associate", "YES"};
+}
+
+using Action = std::function<void(TfrmAskToAssociate*)>;
+
+// One run of the program's start-up over a registry that outlives it, as the user's does.
+struct Run {
+    ScriptedPrompts prompts;
+    std::unique_ptr<platform::FileAssociation> association;
+    std::unique_ptr<TForm1> form;
+    int offers = 0;  // times the prompt came up
+
+    Run(MemoryRegistry& registry, const QString& appDir)
+        : association(std::make_unique<platform::FileAssociation>(registry, kExe))
+    {
+        SetApplicationTitle(QStringLiteral("Dendrix"));
+        form = std::make_unique<TForm1>(prompts, appDir);
+        CreateColorsForm(form.get(), *form);
+        CreateAssociationPrompt(*form, *association);
+    }
+
+    // Shows the main window; whenever the prompt comes up, `act` works it and a prompt still
+    // open after that is hidden, so that a fault cannot hang the test.
+    void show(const Action& act)
+    {
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+            if (!prompt || !prompt->isVisible()) return;
+            ++offers;
+            if (act) act(prompt);
+            if (prompt->isVisible()) prompt->hide();
+        });
+        watch.start();
+        form->show();
+        // FormShow runs on the first pass of the event loop; the wait leaves it ample time.
+        QTest::qWait(100);
+    }
+};
+
+QPushButton* Button(TfrmAskToAssociate* prompt, const char* name)
+{
+    return prompt->findChild<QPushButton*>(QLatin1String(name));
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString appDir() const { return dir.path() + '/'; }
+
+private slots:
+    void cleanup() { QFile::remove(dir.filePath(QStringLiteral("Lang.ini"))); }
+
+    // The prompt waits hidden until the main window is up, comes up once in a run, and comes
+    // up again at the next start until the program is registered.
+    void offeredAtFirstShowOfEachStart()
+    {
+        MemoryRegistry registry;
+        {
+            Run run(registry, appDir());
+            TfrmAskToAssociate* prompt = frmAskToAssociate();
+            QVERIFY(prompt);
+            QCOMPARE(prompt->parentWidget(), run.form.get());
+            QVERIFY(frmColors());
+            QVERIFY(!prompt->isVisible());
+            QVERIFY(!frmColors()->isVisible());
+
+            bool mainUp = false;
+            run.show([&](TfrmAskToAssociate* p) {
+                mainUp = run.form->isVisible();
+                Button(p, "BitBtn2")->click();
+            });
+            QCOMPARE(run.offers, 1);
+            QVERIFY(mainUp);
+            QVERIFY(registry.writes().empty());
+
+            // Shown again in the same run (after minimising, say): no second offer.
+            run.form->hide();
+            run.show({});
+            QCOMPARE(run.offers, 1);
+        }
+        {
+            Run run(registry, appDir());
+            run.show([](TfrmAskToAssociate* p) { Button(p, "BitBtn1")->click(); });
+            QCOMPARE(run.offers, 1);
+            QCOMPARE(registry.writes(), kRegistration);
+        }
+        {
+            Run run(registry, appDir());
+            run.show({});
+            QCOMPARE(run.offers, 0);
+            QVERIFY(run.prompts.log.isEmpty());
+        }
+    }
+
+    // The never-ask flag lives under the version text in force after the language file: a
+    // refusal stored under one version does not hold under another, and a new one is stored
+    // under the new key.
+    void neverAskKeyFollowsLine45_data()
+    {
+        QTest::addColumn<QByteArray>("line45");  // empty: no language file
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("no language file") << QByteArray() << false;
+        QTest::newRow("line 45 is 2.1") << QByteArray("2.1") << false;
+        QTest::newRow("line 45 is 2.2") << QByteArray("2.2") << true;
+        QTest::newRow("line 45 not UTF-8") << QByteArray("2.1\xE9") << true;
+    }
+
+    void neverAskKeyFollowsLine45()
+    {
+        QFETCH(QByteArray, line45);
+        QFETCH(bool, offered);
+        if (!line45.isEmpty()) {
+            QByteArray file;
+            for (int i = 0; i < 81; ++i) file += (i == 45 ? line45 : "L" + QByteArray::number(i)) + "\r\n";
+            QFile lang(dir.filePath(QStringLiteral("Lang.ini")));
+            QVERIFY(lang.open(QIODevice::WriteOnly));
+            lang.write(file);
+        }
+        MemoryRegistry registry;
+        const Write oldFlag = FlagFor("2.1");
+        registry.setValue(oldFlag.hive, oldFlag.key, oldFlag.name, RegistryValue{ValueType::String, "YES"});
+
+        Run run(registry, appDir());
+        QVERIFY(run.prompts.log.isEmpty());
+        run.show([](TfrmAskToAssociate* p) {
+            p->findChild<QCheckBox*>(QStringLiteral("chkNeverAsk"))->setChecked(true);
+            Button(p, "BitBtn2")->click();
+        });
+        QCOMPARE(run.offers, offered ? 1 : 0);
+        const std::vector<Write> expected =
+            offered ? std::vector<Write>{FlagFor(line45.toStdString())} : std::vector<Write>{};
+        QCOMPARE(registry.writes(), expected);
+        QCOMPARE(FromQt(run.form->version()), line45.isEmpty() ? std::string("2.1") : line45.toStdString());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"
