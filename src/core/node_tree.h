@@ -171,6 +171,12 @@ public:
     /// Node at pre-order position n (0 = root), or null when n is out of range.
     /// Amortised O(1): the pre-order table is rebuilt lazily after structural edits.
     TreeNode* nodeAt(std::size_t n) const;
+    /// Every node in pre-order: the table nodeAt reads. Valid until the next structural edit.
+    const std::vector<TreeNode*>& preOrder() const
+    {
+        ensureIndex();
+        return order_;
+    }
     /// Pre-order position of a node of this tree.
     std::size_t absoluteIndex(const TreeNode* node) const;
 

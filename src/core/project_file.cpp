@@ -81,12 +81,12 @@ template <class Scanner>
 void ReadTextSection(Lines<Scanner>& lines, const NodeTree& tree, std::string_view endMarker,
                      std::string TMyRec::*field)
 {
-    const std::size_t count = tree.count();
+    const std::vector<TreeNode*>& nodes = tree.preOrder();
     for (std::size_t n = 0;; ++n) {
         const std::string_view line = lines.next();
         if (line == endMarker) return;
-        if (n >= count) throw Error("Invalid index");
-        (tree.nodeAt(n)->record().*field).assign(line);
+        if (n >= nodes.size()) throw Error("Invalid index");
+        (nodes[n]->record().*field).assign(line);
     }
 }
 
@@ -262,14 +262,15 @@ ReadStatus ReadProject(Scanner& scanner, Project& out)
     NodeTree& tree = project.tree;
     ReadTree(lines, tree);
 
-    const std::size_t count = tree.count();
+    const std::vector<TreeNode*>& nodes = tree.preOrder();
+    const std::size_t count = nodes.size();
     for (std::size_t n = 0;; ++n) {
         const std::string_view line = lines.next();
         if (line == kLinkMarker) break;
         // A kind is kept whole: only 2 means a document, and any other value a folder.
         const std::int32_t kind = ParseInteger(line);
         if (n >= count) throw Error("Invalid index");
-        tree.nodeAt(n)->setImageIndex(kind);
+        nodes[n]->setImageIndex(kind);
     }
     ReadTextSection(lines, tree, kTargetMarker, &TMyRec::Link);
     ReadTextSection(lines, tree, kStateMarker, &TMyRec::Target);
@@ -293,7 +294,7 @@ ReadStatus ReadProject(Scanner& scanner, Project& out)
         const std::string_view line = lines.next();
         if (line == kEndMarker) break;
         if (n >= count) throw Error("Invalid index");
-        tree.nodeAt(n)->record().ImageName.assign(line);
+        nodes[n]->record().ImageName.assign(line);
     }
 
     out = std::move(project);
