@@ -21,6 +21,7 @@ function Folder(folderDescription, hreference)
   this.nodeImg = 0;
   this.isLastNode = 0;
   this.parentFolder = 0;
+  this.pendingImages = 0;
   this.isOpen = true;
   this.iconSrc = "ftv2folderopen.gif";
   this.children = [];
@@ -57,12 +58,12 @@ function propagateChangesInState(folder)
   var i;
   if (browserVersion == 1 && !folder.navObj) folder.takeHandles();
   if (folder.isOpen) {
-    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
-    folder.iconImg.src = "ftv2folderopen.gif";
+    if (folder.nodeImg) setSource(folder.nodeImg, folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif");
+    setSource(folder.iconImg, "ftv2folderopen.gif");
     for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
   } else {
-    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
-    folder.iconImg.src = "ftv2folderclosed.gif";
+    if (folder.nodeImg) setSource(folder.nodeImg, folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif");
+    setSource(folder.iconImg, "ftv2folderclosed.gif");
     for (i = 0; i < folder.nChildren; i++) folder.children[i].hide();
   }
 }
@@ -74,6 +75,7 @@ function hideFolder()
     if (!this.navObj) this.takeHandles();
     if (this.navObj.style.display == "none") return;
     this.navObj.style.display = "none";
+    unwatchImages(this);
   } else {
     if (!this.navObj || this.navObj.visibility == "hiden") return;
     this.navObj.visibility = "hiden";
@@ -83,17 +85,20 @@ function hideFolder()
 
 // Numbers the entries in pre-order and draws one row per entry. In mode 1 the rows are
 // drawn in the state the two start-up clicks on the root leave: the root open with its
-// children shown, every other folder closed and every deeper row hidden.
+// children shown, every other folder closed and every deeper row hidden. The images of a
+// hidden row name their file in data-src until the row is shown, so that a large tree
+// does not fetch images for thousands of rows nobody sees.
 function initializeFolder(level, lastNode, leftSide)
 {
-  var n = this.nChildren, i, nodeAnchor, connector;
+  var n = this.nChildren, i, nodeAnchor, connector, hidden = browserVersion == 1 && level > 1;
   this.createIndex();
+  this.pendingImages = hidden ? 1 : 0;
   if (browserVersion == 1) {
     this.isOpen = level == 0;
     if (!this.isOpen) this.iconSrc = "ftv2folderclosed.gif";
   }
   if (level == 0) {
-    this.renderOb("", level);
+    this.renderOb("", hidden);
   } else {
     this.isLastNode = lastNode ? 1 : 0;
     if (browserVersion > 0)
@@ -102,14 +107,16 @@ function initializeFolder(level, lastNode, leftSide)
       nodeAnchor = "<a>";
     if (this.isOpen) connector = lastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
     else connector = lastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
-    this.renderOb(leftSide + nodeAnchor + "<img " + (browserVersion == 2 ? "name" : "id") + "=nodeIcon" +
-                  this.id + " src=" + connector + " width=16 height=22 border=0></a>", level);
-    leftSide += lastNode ? "<img src=ftv2blank.gif width=16 height=22>" : "<img src=ftv2vertline.gif width=16 height=22>";
+    this.renderOb(leftSide + nodeAnchor + "<img " + (browserVersion == 2 ? "name" : "id") + "=nodeIcon" + this.id +
+                  imageSource(hidden) + connector + " width=16 height=22 border=0></a>", hidden);
+    // Every row below a level-one folder starts hidden.
+    leftSide += "<img" + imageSource(browserVersion == 1) + (lastNode ? "ftv2blank.gif" : "ftv2vertline.gif") +
+                " width=16 height=22>";
   }
   for (i = 0; i < n; i++) this.children[i].initialize(level + 1, i == n - 1 ? 1 : 0, leftSide);
 }
 
-function drawFolder(leftSide, level)
+function drawFolder(leftSide, hidden)
 {
   var n = this.id;
   if (browserVersion == 2) {
@@ -118,10 +125,10 @@ function drawFolder(leftSide, level)
   }
   doc.write("<table");
   if (browserVersion == 1)
-    doc.write(" id=folder" + n + " style=\"position:block;display:" + (level < 2 ? "block" : "none") + "\"");
+    doc.write(" id=folder" + n + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
   doc.write(" border=0 cellspacing=0 cellpadding=0><tr><td>" + leftSide);
   this.outputLink();
-  doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + " src=" + this.iconSrc +
+  doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + imageSource(hidden) + this.iconSrc +
             " border=0></a></td><td valign=middle nowrap><nobr>");
   if (USETEXTLINKS) {
     this.outputLink();
@@ -185,4 +192,5 @@ function Item(itemDescription, itemLink)
   this.navObj = 0;
   this.iconImg = 0;
   this.parentFolder = 0;
+  this.pendingImages = 0;
   this.iconSrc = "ftv2doc.gif";

@@ -18,6 +18,7 @@ function display()
   if (browserVersion == 1) {
     if (!this.navObj) this.takeHandles();
     this.navObj.style.display = "block";
+    if (this.pendingImages == 1) watchImages(this);
   } else if (this.navObj) {
     this.navObj.visibility = "show";
   }
@@ -109,22 +110,94 @@ function attributeText(text)
   return String(text).replace(/&/g, "&amp;").replace(/"/g, "&quot;");
 }
 
-// Gathers the rows so that they reach the page in a single write.
+function imageSource(hidden)
+{
+  return hidden ? " data-src=" : " src=";
+}
+
+function setSource(image, name)
+{
+  if (image.getAttribute && image.getAttribute("data-src") != null) image.setAttribute("data-src", name);
+  else image.src = name;
+}
+
+// Gives the images of a row that was drawn hidden their files.
+function showImages(row)
+{
+  var images = row.getElementsByTagName("img"), i, name;
+  for (i = 0; i < images.length; i++) {
+    name = images[i].getAttribute("data-src");
+    if (name != null) {
+      images[i].removeAttribute("data-src");
+      images[i].src = name;
+    }
+  }
+}
+
+// A row drawn hidden gets its image files once it is shown and comes into view, so that
+// opening a folder of a thousand children costs only the rows on screen. pendingImages:
+// 0 nothing pending, 1 pending, 2 pending and watched.
+var imageWatcher = null;
+
+function watchImages(entry)
+{
+  if (imageWatcher) {
+    imageWatcher.observe(entry.navObj);
+    entry.pendingImages = 2;
+  } else {
+    showImages(entry.navObj);
+    entry.pendingImages = 0;
+  }
+}
+
+function unwatchImages(entry)
+{
+  if (entry.pendingImages != 2) return;
+  imageWatcher.unobserve(entry.navObj);
+  entry.pendingImages = 1;
+}
+
+function rowsInView(changes)
+{
+  var i, row;
+  for (i = 0; i < changes.length; i++) {
+    if (!changes[i].isIntersecting) continue;
+    row = changes[i].target;
+    imageWatcher.unobserve(row);
+    indexOfEntries[Number(row.id.replace(/^\D+/, ""))].pendingImages = 0;
+    showImages(row);
+  }
+}
+
+// Gathers the rows so that they reach the page in a single write. With deferSource set,
+// the icon source that the generated lines write goes to data-src.
 function RowWriter()
 {
   this.text = "";
+  this.deferSource = false;
 }
-RowWriter.prototype.write = function (text) { this.text += text; };
+RowWriter.prototype.write = function (text) {
+  if (this.deferSource && text.lastIndexOf("src=", 0) == 0) {
+    this.deferSource = false;
+    text = "data-" + text;
+  }
+  this.text += text;
+};
 
 // While the page loads the rows go where the script stands; once it has loaded,
 // document.write would replace the whole page, so they go to the end of the body instead.
+// Rows off screen skip layout (content-visibility), which keeps showing many rows cheap.
 function writeRows(rows)
 {
-  var html = "<style>.ramulet img{vertical-align:top}</style><div class=ramulet>" + rows + "</div>";
+  var html = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:nowrap}" +
+             ".ramulet table{content-visibility:auto;contain-intrinsic-height:auto 22px;width:max-content}</style>" +
+             "<div class=ramulet>" + rows + "</div>";
   if (document.readyState && document.readyState != "loading" && document.body && document.body.insertAdjacentHTML)
     document.body.insertAdjacentHTML("beforeend", html);
   else
     document.write(html);
+  if (browserVersion == 1 && window.IntersectionObserver)
+    imageWatcher = new IntersectionObserver(rowsInView, { rootMargin: "200px" });
 }
 
 // An empty layer at the top of the last entry's row.

@@ -1,13 +1,19 @@
 #include "generator.h"
 
-#include "file_io.h"
+#include "errors.h"
 #include "runtime_chunks.h"
 #include "styles.h"
 
+#include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
-#include <limits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dendrix {
@@ -15,42 +21,66 @@ namespace dendrix {
 namespace {
 
 constexpr std::string_view kEol = "\r\n";
-constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
 
-void AppendNumber(std::string& out, std::uint64_t value)
+/// True when one of the eight bytes of w is one that JsEscape replaces.
+inline bool HasSpecialByte(std::uint64_t w)
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return (zeroByte(w ^ (ones * '\\')) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\'')) |
+            zeroByte(w ^ (ones * '\r')) | zeroByte(w ^ (ones * '\n'))) != 0;
 }
 
-void AppendJsEscaped(std::string& out, std::string_view text)
+inline bool HasSpecialByte(const char* p)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        const char* replacement;
-        switch (ch) {
-        case '\\': replacement = "\\\\"; break;
-        case '"':
-        case '\'': replacement = "\\\""; break;
-        case '\r': replacement = "\\r"; break;
-        case '\n': replacement = "\\n"; break;
-        default: continue;
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return HasSpecialByte(w);
+}
+
+char* PutEscapedByte(char* to, char ch)
+{
+    switch (ch) {
+    case '\\': *to++ = '\\'; *to++ = '\\'; break;
+    case '"':
+    case '\'': *to++ = '\\'; *to++ = '"'; break;
+    case '\r': *to++ = '\\'; *to++ = 'r'; break;
+    case '\n': *to++ = '\\'; *to++ = 'n'; break;
+    default: *to++ = ch;
+    }
+    return to;
+}
+
+/// Writes the escaped text at `to`, which has room for twice its length; returns the end.
+/// Plain text, the common case, moves eight bytes at a time, and a plain last block of
+/// eight overlaps the one before it instead of going byte by byte.
+char* PutJsEscaped(char* to, std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (text.size() < 8) {
+        for (; p < end; ++p) to = PutEscapedByte(to, *p);
+        return to;
+    }
+    while (end - p >= 8) {
+        if (HasSpecialByte(p)) {
+            for (const char* stop = p + 8; p < stop; ++p) to = PutEscapedByte(to, *p);
+        } else {
+            std::memcpy(to, p, 8);
+            to += 8;
+            p += 8;
         }
-        out.append(text, start, i - start);
-        out += replacement;
-        start = i + 1;
     }
-    out.append(text, start, text.size() - start);
-}
-
-void AppendChunk(std::string& out, int chunk)
-{
-    for (std::string_view line : RuntimeChunkLines(chunk)) {
-        out += line;
-        out += kEol;
+    if (p == end) return to;
+    // Fewer than eight left. When the last eight bytes hold nothing to replace, the ones
+    // before p among them went out unchanged, so the block can be written over them.
+    if (!HasSpecialByte(end - 8)) {
+        const std::size_t overlap = static_cast<std::size_t>(8 - (end - p));
+        std::memcpy(to - overlap, end - 8, 8);
+        return to + (8 - overlap);
     }
+    for (; p < end; ++p) to = PutEscapedByte(to, *p);
+    return to;
 }
 
 /// True for an optional sign followed by one or more decimal digits: such a Target is a
@@ -64,22 +94,85 @@ bool IsDecimalInteger(std::string_view text)
     return true;
 }
 
-void AppendEntryRef(std::string& out, std::uint32_t entry)
+bool WriteAll(int fd, std::string_view bytes)
 {
-    if (entry == 0) {
-        out += "foldersTree";
-    } else {
-        out += 'a';
-        AppendNumber(out, entry);
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
 }
 
-void AppendQuoted(std::string& out, std::string_view text)
-{
-    out += '"';
-    AppendJsEscaped(out, text);
-    out += '"';
-}
+/// Where the script goes: a buffer that, when a file is attached, is emptied into the file
+/// whenever it fills, so that a large script never sits in memory whole. Each line first
+/// asks for room for its longest possible form; the puts then need no checks.
+class ScriptOut {
+public:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    explicit ScriptOut(int fd = -1) : fd_(fd), buffer_(fd >= 0 ? 2 * kChunk : 1 << 16) {}
+
+    void room(std::size_t bytes)
+    {
+        if (used_ + bytes <= buffer_.size()) return;
+        if (fd_ >= 0) flush();
+        if (used_ + bytes > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes));
+    }
+    void put(std::string_view text)
+    {
+        std::memcpy(buffer_.data() + used_, text.data(), text.size());
+        used_ += text.size();
+    }
+    void put(char ch) { buffer_[used_++] = ch; }
+    void number(std::uint64_t value)
+    {
+        char* at = buffer_.data() + used_;
+        used_ = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - buffer_.data());
+    }
+    /// A double-quoted, escaped string: needs room for 2 * size + 2.
+    void quoted(std::string_view text)
+    {
+        put('"');
+        used_ = static_cast<std::size_t>(PutJsEscaped(buffer_.data() + used_, text) - buffer_.data());
+        put('"');
+    }
+    /// Ends a line (room for its CR LF is part of every line's request).
+    void line()
+    {
+        put(kEol);
+        if (fd_ >= 0 && used_ >= kChunk) flush();
+    }
+    /// A whole line of fixed text.
+    void line(std::string_view text)
+    {
+        room(text.size() + 2);
+        put(text);
+        line();
+    }
+    /// Writes what is left; false when any write failed.
+    bool finish()
+    {
+        if (fd_ >= 0) flush();
+        return ok_;
+    }
+    std::string text() const { return std::string(buffer_.data(), used_); }
+
+private:
+    void flush()
+    {
+        ok_ = ok_ && WriteAll(fd_, std::string_view(buffer_.data(), used_));
+        used_ = 0;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+constexpr std::size_t kNumber = 24;  // room for one decimal number
 
 std::string JoinPath(const std::string& dir, std::string_view name)
 {
@@ -89,145 +182,269 @@ std::string JoinPath(const std::string& dir, std::string_view name)
     return path;
 }
 
+
+bool HasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+/// A file of the out folder, replaced through a temporary beside it that is renamed over it
+/// once complete: a page never loads half a script and a failed build leaves the old file.
+/// Unlike a saved project it is not flushed to disk: a build can always be repeated, and the
+/// flush would cost more than the build itself. The same targets fail as for a project save
+/// (missing or read-only folder, read-only file, a folder in the file's place); through a
+/// symbolic link the file it points to is replaced.
+class OutputFile {
+public:
+    explicit OutputFile(std::string path) : path_(std::move(path)), failure_("Cannot create file " + path_)
+    {
+        std::string target = path_;
+        for (int hops = 0;; ++hops) {
+            struct stat st;
+            if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+            char link[4096];
+            const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
+            if (hops == 40 || n <= 0 || static_cast<std::size_t>(n) == sizeof link) throw failure_;
+            const std::string to(link, static_cast<std::size_t>(n));
+            target = to.front() == '/' ? to : target.substr(0, target.find_last_of('/') + 1) + to;
+        }
+        const auto slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+        struct stat dirStat, old;
+        if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !HasWriteBit(dirStat.st_mode))
+            throw failure_;
+        const bool exists = ::stat(target.c_str(), &old) == 0;
+        if (exists && (!S_ISREG(old.st_mode) || !HasWriteBit(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+            throw failure_;
+        static unsigned counter = 0;
+        for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
+            temp_ = target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) throw failure_;
+        if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+            discard();
+            throw failure_;
+        }
+        target_ = target;
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { discard(); }
+
+    int fd() const { return fd_; }
+
+    /// Puts the complete file in place; `written` says whether every write succeeded.
+    void commit(bool written)
+    {
+        const int fd = std::exchange(fd_, -1);
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+            ::unlink(temp_.c_str());
+            temp_.clear();
+            throw failure_;
+        }
+        temp_.clear();
+    }
+
+private:
+    void discard()
+    {
+        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+
+    std::string path_, target_, temp_;
+    Error failure_;
+    int fd_ = -1;
+};
+
 }  // namespace
 
 std::string JsEscape(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    AppendJsEscaped(out, text);
+    std::string out(2 * text.size(), '\0');
+    out.resize(static_cast<std::size_t>(PutJsEscaped(out.data(), text) - out.data()));
     return out;
 }
 
-std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options)
+namespace {
+
+/// Walks over a large tree wait on memory: node, record and texts are separate blocks.
+/// Asking for them a few nodes ahead, in the order each becomes known, hides the waits.
+inline void Prefetch(const NodeTree& tree, std::size_t i)
 {
-    std::vector<const TreeNode*> nodes;
-    nodes.reserve(tree.count());
-    std::size_t textBytes = 0;
-    tree.forEach([&](const TreeNode* node) {
-        nodes.push_back(node);
-        textBytes += node->caption().size() + node->record().Link.size();
-    });
-    const std::size_t count = nodes.size();
-
-    // One pass gives every node its parent's index and the entry its children hang under:
-    // itself for a folder (the root always counts as one), its own parent's for a document.
-    std::vector<std::uint32_t> parentOf(count, kNoParent);
-    std::vector<std::uint32_t> hangOn(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const TreeNode* parent = nodes[i]->parent();
-        if (parent) parentOf[i] = static_cast<std::uint32_t>(tree.absoluteIndex(parent));
-        if (i == 0 || !nodes[i]->isDocument()) hangOn[i] = static_cast<std::uint32_t>(i);
-        else if (parentOf[i] != kNoParent) hangOn[i] = hangOn[parentOf[i]];
+#if defined(__GNUC__)
+    if (const TreeNode* node = tree.nodeAt(i + 12)) __builtin_prefetch(node);
+    if (const TreeNode* node = tree.nodeAt(i + 8)) {
+        __builtin_prefetch(&node->record());
+        __builtin_prefetch(node->caption().data());
     }
+    if (const TreeNode* node = tree.nodeAt(i + 4)) {
+        __builtin_prefetch(node->record().Link.data());
+        __builtin_prefetch(node->record().ImageName.data());
+    }
+#else
+    (void)tree;
+    (void)i;
+#endif
+}
 
-    std::string out;
-    out.reserve(textBytes + count * 48 + 16384);
-    AppendChunk(out, 1);
+void AppendChunk(ScriptOut& out, int chunk)
+{
+    for (std::string_view line : RuntimeChunkLines(chunk)) out.line(line);
+}
 
-    // Icons: distinct image names in order of first appearance, folders included.
+void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& out)
+{
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    const std::size_t count = tree.count();
+
+    // One walk gathers what the blocks before the data lines need, so that only the data
+    // lines visit the nodes again: each node's parent, whether it is a folder marked opened,
+    // and the icon number of every node that names an image (distinct names in order of
+    // first appearance, folders included).
+    std::vector<std::uint32_t> parentOf(count);
+    enum : char { kDocument = 1, kMarkedOpen = 2, kOpen = 4 };
+    std::vector<char> flags(count);
     std::unordered_map<std::string_view, std::uint32_t> iconNumbers;
     std::vector<std::string_view> icons;
-    std::vector<std::uint32_t> iconOf(count, 0);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& name = nodes[i]->record().ImageName;
-        if (name.empty()) continue;
-        const auto [it, added] = iconNumbers.try_emplace(name, static_cast<std::uint32_t>(icons.size()));
-        if (added) icons.push_back(name);
-        iconOf[i] = it->second;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> iconCases;  // entry, icon number
+    {
+        std::uint32_t i = 0;
+        tree.forEach([&](const TreeNode* node) {
+            Prefetch(tree, i);
+            const TreeNode* parent = node->parent();
+            parentOf[i] = parent ? static_cast<std::uint32_t>(tree.absoluteIndex(parent)) : kNone;
+            const TMyRec& record = node->record();
+            const std::string& state = record.OpenState;
+            if (node->isDocument()) flags[i] = kDocument;
+            else if (state.size() == 1 && state[0] == '1') flags[i] = kMarkedOpen;
+            if (!record.ImageName.empty()) {
+                const auto it =
+                    iconNumbers.try_emplace(record.ImageName, static_cast<std::uint32_t>(icons.size())).first;
+                if (it->second == icons.size()) icons.push_back(record.ImageName);
+                iconCases.emplace_back(i, it->second);
+            }
+            ++i;
+        });
     }
+
+    AppendChunk(out, 1);
     for (std::size_t n = 0; n < icons.size(); ++n) {
-        out += "  this.ic";
-        AppendNumber(out, n);
-        out += " = ";
-        AppendQuoted(out, icons[n]);
-        out += ' ';
-        out += kEol;
+        out.room(2 * icons[n].size() + 2 * kNumber);
+        out.put("  this.ic");
+        out.number(n);
+        out.put(" = ");
+        out.quoted(icons[n]);
+        out.put(' ');
+        out.line();
     }
     AppendChunk(out, 2);
 
     if (icons.empty()) {
-        out += "   doc.write(\"src='\"+this.iconSrc+\"' border=0>\")";
-        out += kEol;
+        out.line("   doc.write(\"src='\"+this.iconSrc+\"' border=0>\")");
     } else {
-        out += "   switch(this.id){";
-        out += kEol;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (nodes[i]->record().ImageName.empty()) continue;
-            out += "   case ";
-            AppendNumber(out, i);
-            out += ": doc.write(\"src='\"+this.ic";
-            AppendNumber(out, iconOf[i]);
-            out += "+\"' border=0>\"); break;";
-            out += kEol;
+        out.line("   switch(this.id){");
+        for (const auto& [entry, icon] : iconCases) {
+            out.room(64 + 2 * kNumber);
+            out.put("   case ");
+            out.number(entry);
+            out.put(": doc.write(\"src='\"+this.ic");
+            out.number(icon);
+            out.put("+\"' border=0>\"); break;");
+            out.line();
         }
-        out += "   default: doc.write(\"src='\"+this.iconSrc+\"' border=0>\");";
-        out += kEol;
-        out += "   } ";
-        out += kEol;
+        out.line("   default: doc.write(\"src='\"+this.iconSrc+\"' border=0>\");");
+        out.line("   } ");
     }
     AppendChunk(out, 3);
 
     // Folders to open at start: those marked opened and every ancestor of theirs but the
     // root. Marks only travel from a node to its parent, which has a smaller index, so one
-    // descending pass closes the set upwards.
-    std::vector<char> open(count, 0);
-    for (std::size_t i = 1; i < count; ++i)
-        open[i] = !nodes[i]->isDocument() && nodes[i]->record().OpenState == "1";
+    // descending pass closes the set upwards. Documents marked this way open nothing.
     for (std::size_t i = count; i-- > 1;) {
         const std::uint32_t parent = parentOf[i];
-        if (open[i] && parent != kNoParent && parent != 0) open[parent] = 1;
+        if ((flags[i] & (kMarkedOpen | kOpen)) && parent != kNone && parent != 0) flags[parent] |= kOpen;
     }
     for (std::size_t i = 1; i < count; ++i) {
-        if (!open[i] || nodes[i]->isDocument()) continue;
-        out += "    clickOnNode(";
-        AppendNumber(out, i);
-        out += ')';
-        out += kEol;
+        if (!(flags[i] & (kMarkedOpen | kOpen)) || (flags[i] & kDocument)) continue;
+        out.room(32 + kNumber);
+        out.put("    clickOnNode(");
+        out.number(i);
+        out.put(')');
+        out.line();
     }
     AppendChunk(out, 4);
 
-    out += options.UseTextLinks ? "USETEXTLINKS = 1 " : "USETEXTLINKS = 0 ";
-    out += kEol;
-    out += "TFRAME=";
-    AppendQuoted(out, options.TargetFrame);
-    out += ' ';
-    out += kEol;
-    out += "DWIN=0 ";
-    out += kEol;
-    out += "auto_opened_folder=-1;";
-    out += kEol;
-    out += options.AutoClose ? "bAUTOCLOSE=1;" : "bAUTOCLOSE=0;";
-    out += kEol;
-    out += kEol;
+    out.line(options.UseTextLinks ? "USETEXTLINKS = 1 " : "USETEXTLINKS = 0 ");
+    out.room(2 * options.TargetFrame.size() + 16);
+    out.put("TFRAME=");
+    out.quoted(options.TargetFrame);
+    out.put(' ');
+    out.line();
+    out.line("DWIN=0 ");
+    out.line("auto_opened_folder=-1;");
+    out.line(options.AutoClose ? "bAUTOCLOSE=1;" : "bAUTOCLOSE=0;");
+    out.line("");
 
-    for (std::size_t i = 0; i < count; ++i) {
-        const TreeNode& node = *nodes[i];
-        const std::uint32_t parent = parentOf[i] == kNoParent ? 0 : hangOn[parentOf[i]];
+    // The entry a node's children hang under: the node itself for a folder (the root always
+    // counts as one), for a document that of its own parent, so that the children of a
+    // document (a file can make one) hang under its nearest folder ancestor. A node without
+    // parent other than the root hangs under the root, after the root's subtree.
+    // The parent table turns into this one in place: entry i changes only once it is read,
+    // and later nodes look up only smaller indexes, which have changed already.
+    std::vector<std::uint32_t>& hangOn = parentOf;
+    std::size_t i = 0;
+    tree.forEach([&](const TreeNode* node) {
+        Prefetch(tree, i);
+        const std::string& caption = node->caption();
+        const std::string& link = node->record().Link;
+        const std::string& target = node->record().Target;
+        const std::uint32_t parentEntry = parentOf[i] != kNone ? hangOn[parentOf[i]] : 0;
+        const bool document = i > 0 && node->isDocument();
+        hangOn[i] = document ? parentEntry : static_cast<std::uint32_t>(i);
+        out.room(2 * (caption.size() + link.size() + target.size()) + 48 + 2 * kNumber);
         if (i == 0) {
-            out += "foldersTree = gFld(";
-        } else if (node.isDocument()) {
-            out += "insDoc(";
-            AppendEntryRef(out, parent);
-            out += ", gLnk(";
-            const std::string& target = node.record().Target;
-            if (IsDecimalInteger(target)) out += target;
-            else AppendQuoted(out, target);
-            out += ", ";
+            out.put("foldersTree = gFld(");
         } else {
-            out += 'a';
-            AppendNumber(out, i);
-            out += " = insFld(";
-            AppendEntryRef(out, parent);
-            out += ", gFld(";
+            if (document) {
+                out.put("insDoc(");
+            } else {
+                out.put('a');
+                out.number(i);
+                out.put(" = insFld(");
+            }
+            if (parentEntry == 0) {
+                out.put("foldersTree");
+            } else {
+                out.put('a');
+                out.number(parentEntry);
+            }
+            if (!document) {
+                out.put(", gFld(");
+            } else {
+                out.put(", gLnk(");
+                if (IsDecimalInteger(target)) out.put(target);
+                else out.quoted(target);
+                out.put(", ");
+            }
         }
-        AppendQuoted(out, node.caption());
-        out += ", ";
-        AppendQuoted(out, node.record().Link);
-        out += i == 0 ? ")" : "))";
-        out += kEol;
-    }
-    return out;
+        out.quoted(caption);
+        out.put(", ");
+        out.quoted(link);
+        out.put(i == 0 ? ")" : "))");
+        out.line();
+        ++i;
+    });
+}
+
+}  // namespace
+
+std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options)
+{
+    ScriptOut out;
+    WriteScript(tree, options, out);
+    return out.text();
 }
 
 std::string GenerateStyleSheet(const StyleSettings& style)
@@ -243,8 +460,14 @@ std::string GenerateStyleSheet(const StyleSettings& style)
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir)
 {
     if (tree.empty()) return BuildStatus::EmptyTree;
-    WriteFileAtomic(JoinPath(outDir, kScriptFileName), GenerateScript(tree, settings.options));
-    WriteFileAtomic(JoinPath(outDir, kStyleSheetFileName), GenerateStyleSheet(settings.style));
+    {
+        OutputFile script(JoinPath(outDir, kScriptFileName));
+        ScriptOut out(script.fd());
+        WriteScript(tree, settings.options, out);
+        script.commit(out.finish());
+    }
+    OutputFile sheet(JoinPath(outDir, kStyleSheetFileName));
+    sheet.commit(WriteAll(sheet.fd(), GenerateStyleSheet(settings.style)));
     return BuildStatus::Built;
 }
 

@@ -59,6 +59,13 @@ function fileUrl(dir, name = 'index.html') {
   return pathToFileURL(path.join(dir, name)).href;
 }
 
+// Rows drawn hidden get their image files when they come into view: waits until every
+// shown row of a small tree has them.
+function settle(page) {
+  return page.waitForFunction(() => ![...document.querySelectorAll('table')]
+    .some((t) => t.offsetHeight > 0 && t.querySelector('img[data-src]')), null, { timeout: 10000 });
+}
+
 // Opens a page, collecting uncaught script errors and console errors.
 async function openPage(context, url) {
   const page = await context.newPage();
@@ -66,6 +73,7 @@ async function openPage(context, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(url);
+  await settle(page);
   return { page, errors };
 }
 
@@ -99,5 +107,5 @@ function readDnx(name) {
 }
 
 module.exports = {
-  launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, rows, folderState, readDnx, here,
+  launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, settle, rows, folderState, readDnx, here,
 };

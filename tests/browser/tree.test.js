@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  launch, buildProject, fileUrl, openPage, rows, folderState, readDnx, here,
+  launch, buildProject, fileUrl, openPage, settle, rows, folderState, readDnx, here,
 } = require('./support');
 
 const samplePages = ['products.html', 'blue.html', 'red.html', 'gadgets.html', 'gadget.html', 'about.html',
@@ -41,7 +41,10 @@ async function withPage(dir, fn, { mode0 = false, name = 'index.html' } = {}) {
 }
 
 const shownIds = async (page) => (await rows(page)).filter((r) => r.shown).map((r) => r.id);
-const click = (page, selector) => page.click(selector);
+const click = async (page, selector) => {
+  await page.click(selector);
+  await settle(page);
+};
 
 describe('sample project', () => {
   test('one row per entry in pre-order, with the start-up states', async () => {
@@ -66,7 +69,14 @@ describe('sample project', () => {
 
   test('connector clicks close and open folders; child folders come back closed', async () => {
     await withPage(sampleDir, async (page) => {
+      // A row drawn hidden keeps its image files aside until it is shown.
+      const sources = () => page.$$eval('#item6 img', (imgs) => imgs.map((i) => [i.getAttribute('src'),
+        i.getAttribute('data-src')]));
+      assert.deepEqual(await sources(), [[null, 'ftv2vertline.gif'], [null, 'ftv2blank.gif'],
+        [null, 'ftv2lastnode.gif'], [null, 'ftv2doc_1.gif']]);
       await click(page, '#nodeIcon5');
+      assert.deepEqual(await sources(), [['ftv2vertline.gif', null], ['ftv2blank.gif', null],
+        ['ftv2lastnode.gif', null], ['ftv2doc_1.gif', null]]);
       assert.deepEqual(await folderState(page, 5), { icon: FOLDER, node: 'ftv2mlastnode.gif', isOpen: true });
       assert.ok((await shownIds(page)).includes(6));
       await click(page, '#nodeIcon1');
