@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -260,14 +261,18 @@ private slots:
         QVERIFY(!frmAskToAssociate()->isVisible());
         QCOMPARE(ApplicationTitle(), QStringLiteral("Dendrix"));
 
-        // The main window works after its error; the fresh colors dialog of every New reads
-        // the file again and reports again.
+        // The main window works after its error; New builds a fresh colors dialog, which
+        // reads the file again and reports again.
         w.prompts.log.clear();
         w.form->btnAddFolderClick();
         QCOMPARE(w.form->tree().count(), std::size_t{1});
         const QStringList colorsError = errors.size() > 1 ? QStringList{errors[1]} : QStringList();
-        CreateColorsForm(w.form.get(), *w.form);  // what New does for the colors dialog
+        w.form->SetSavedState(true);
+        const QPointer<TfrmColors> before = frmColors();
+        w.form->btnNewClick();
+        QVERIFY(before.isNull() && frmColors());
         QCOMPARE(w.prompts.log, colorsError);
+        QVERIFY(w.form->tree().empty());  // New finished all the same
         QCOMPARE(w.colors<QComboBox>("boxLinkStyle")->itemText(3), thirdStyle);
     }
 
@@ -329,6 +334,16 @@ private slots:
         f.selectNode(root);
         f.btnAddDocClick();
         QCOMPARE(f.tree().nodeAt(2)->caption(), std::string("Dokument \x80\x81"));
+
+        // They reach the saved file unchanged, and the title is built from lines 44 and 45.
+        const QString saved = dir.filePath(QStringLiteral("site.dnx"));
+        w.prompts.fileNames.push_back(saved);
+        f.mnuSaveAsClick();
+        QFile project(saved);
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        const QByteArray bytes = project.readAll();
+        QVERIFY(bytes.contains("\r\nWurzel \xFF\r\n\tOrdner \xE4\r\n\tDokument \x80\x81\r\n"));
+        QCOMPARE(FromQt(f.windowTitle()), std::string("site.dnx -  Baum  2.1\xB2"));
 
         // Entry 0 of the link-target list shows line 52 until the frame name is next written.
         QCOMPARE(f.boxTarget->itemText(0), QStringLiteral("Hauptrahmen"));

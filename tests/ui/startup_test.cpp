@@ -8,6 +8,8 @@
 #include "file_association.h"
 #include "main_window.h"
 #include "memory_registry.h"
+#include "node_tree.h"
+#include "project_file.h"
 #include "prompts.h"
 #include "scripted_prompts.h"
 
@@ -133,6 +135,36 @@ private slots:
             run.show({});
             QCOMPARE(run.offers, 0);
             QVERIFY(run.prompts.log.isEmpty());
+        }
+    }
+
+    // A project named on the command line is open before the prompt comes up; one that
+    // fails to open shows its error and the offer is not made at that start.
+    void commandLineProjectFirst()
+    {
+        const QString path = dir.filePath(QStringLiteral("site.dnx"));
+        NodeTree tree;
+        tree.addChild(nullptr, "Site");
+        SaveProjectFile(FromQt(path), tree, ProjectSettings{});
+        MemoryRegistry registry;
+        {
+            Run run(registry, appDir());
+            run.form->setStartupArguments({path});
+            QString openAtOffer;
+            run.show([&](TfrmAskToAssociate* p) {
+                openAtOffer = run.form->FProjectFile;
+                Button(p, "BitBtn2")->click();
+            });
+            QCOMPARE(run.offers, 1);
+            QCOMPARE(openAtOffer, path);
+        }
+        {
+            Run run(registry, appDir());
+            const QString missing = dir.filePath(QStringLiteral("none.dnx"));
+            run.form->setStartupArguments({missing});
+            run.show({});
+            QCOMPARE(run.offers, 0);
+            QCOMPARE(run.prompts.log, QStringList{"error: Cannot open file " + missing + "."});
         }
     }
 
