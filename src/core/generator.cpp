@@ -185,75 +185,49 @@ std::string JoinPath(const std::string& dir, std::string_view name)
 
 bool HasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
 
-/// A file of the out folder, replaced through a temporary beside it that is renamed over it
-/// once complete: a page never loads half a script and a failed build leaves the old file.
-/// Unlike a saved project it is not flushed to disk: a build can always be repeated, and the
-/// flush would cost more than the build itself. The same targets fail as for a project save
-/// (missing or read-only folder, read-only file, a folder in the file's place); through a
-/// symbolic link the file it points to is replaced.
+/// A file of the out folder, rewritten in place: opened (or created), written from the start
+/// and cut to the new length. Writing over the old file's pages costs little more than
+/// reading it, where a new file renamed over the old one costs several times as much for a
+/// large script; and unlike a saved project the output holds nothing that another build
+/// cannot make again. A failed write reports the file, as the error box shows it. The same
+/// targets fail as for a project save: a missing or read-only folder, a read-only file, a
+/// folder in the file's place.
 class OutputFile {
 public:
-    explicit OutputFile(std::string path) : path_(std::move(path)), failure_("Cannot create file " + path_)
+    explicit OutputFile(const std::string& path) : failure_("Cannot create file " + path)
     {
-        std::string target = path_;
-        for (int hops = 0;; ++hops) {
-            struct stat st;
-            if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-            char link[4096];
-            const ssize_t n = ::readlink(target.c_str(), link, sizeof link);
-            if (hops == 40 || n <= 0 || static_cast<std::size_t>(n) == sizeof link) throw failure_;
-            const std::string to(link, static_cast<std::size_t>(n));
-            target = to.front() == '/' ? to : target.substr(0, target.find_last_of('/') + 1) + to;
-        }
-        const auto slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+        const auto slash = path.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         struct stat dirStat, old;
         if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !HasWriteBit(dirStat.st_mode))
             throw failure_;
-        const bool exists = ::stat(target.c_str(), &old) == 0;
-        if (exists && (!S_ISREG(old.st_mode) || !HasWriteBit(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        // Permission bits count even for the superuser, as a read-only attribute would.
+        if (::stat(path.c_str(), &old) == 0 &&
+            (!S_ISREG(old.st_mode) || !HasWriteBit(old.st_mode) || ::access(path.c_str(), W_OK) != 0))
             throw failure_;
-        static unsigned counter = 0;
-        for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
-            temp_ = target + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd_ < 0) throw failure_;
-        if (exists && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-            discard();
-            throw failure_;
-        }
-        target_ = target;
     }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { discard(); }
+    ~OutputFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
 
     int fd() const { return fd_; }
 
-    /// Puts the complete file in place; `written` says whether every write succeeded.
+    /// Cuts the file where the writing ended and closes it; `written` says whether every
+    /// write succeeded.
     void commit(bool written)
     {
-        const int fd = std::exchange(fd_, -1);
-        const bool closed = ::close(fd) == 0;
-        if (!written || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-            ::unlink(temp_.c_str());
-            temp_.clear();
-            throw failure_;
-        }
-        temp_.clear();
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        written = written && end >= 0 && ::ftruncate(fd_, end) == 0;
+        const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+        if (!written || !closed) throw failure_;
     }
 
 private:
-    void discard()
-    {
-        if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-        if (!temp_.empty()) ::unlink(temp_.c_str());
-        temp_.clear();
-    }
-
-    std::string path_, target_, temp_;
     Error failure_;
     int fd_ = -1;
 };
@@ -271,20 +245,20 @@ namespace {
 
 /// Walks over a large tree wait on memory: node, record and texts are separate blocks.
 /// Asking for them a few nodes ahead, in the order each becomes known, hides the waits.
-inline void Prefetch(const NodeTree& tree, std::size_t i)
+inline void Prefetch(const std::vector<const TreeNode*>& nodes, std::size_t i)
 {
 #if defined(__GNUC__)
-    if (const TreeNode* node = tree.nodeAt(i + 12)) __builtin_prefetch(node);
-    if (const TreeNode* node = tree.nodeAt(i + 8)) {
-        __builtin_prefetch(&node->record());
-        __builtin_prefetch(node->caption().data());
+    if (i + 16 < nodes.size()) __builtin_prefetch(nodes[i + 16]);
+    if (i + 8 < nodes.size()) {
+        __builtin_prefetch(&nodes[i + 8]->record());
+        __builtin_prefetch(nodes[i + 8]->caption().data());
     }
-    if (const TreeNode* node = tree.nodeAt(i + 4)) {
-        __builtin_prefetch(node->record().Link.data());
-        __builtin_prefetch(node->record().ImageName.data());
+    if (i + 4 < nodes.size()) {
+        __builtin_prefetch(nodes[i + 4]->record().Link.data());
+        __builtin_prefetch(nodes[i + 4]->record().ImageName.data());
     }
 #else
-    (void)tree;
+    (void)nodes;
     (void)i;
 #endif
 }
@@ -303,16 +277,19 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
     // lines visit the nodes again: each node's parent, whether it is a folder marked opened,
     // and the icon number of every node that names an image (distinct names in order of
     // first appearance, folders included).
+    std::vector<const TreeNode*> nodes;
+    nodes.reserve(count);
+    tree.forEach([&nodes](const TreeNode* node) { nodes.push_back(node); });
     std::vector<std::uint32_t> parentOf(count);
     enum : char { kDocument = 1, kMarkedOpen = 2, kOpen = 4 };
     std::vector<char> flags(count);
     std::unordered_map<std::string_view, std::uint32_t> iconNumbers;
     std::vector<std::string_view> icons;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> iconCases;  // entry, icon number
-    {
-        std::uint32_t i = 0;
-        tree.forEach([&](const TreeNode* node) {
-            Prefetch(tree, i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        {
+            const TreeNode* node = nodes[i];
+            Prefetch(nodes, i);
             const TreeNode* parent = node->parent();
             parentOf[i] = parent ? static_cast<std::uint32_t>(tree.absoluteIndex(parent)) : kNone;
             const TMyRec& record = node->record();
@@ -325,8 +302,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
                 if (it->second == icons.size()) icons.push_back(record.ImageName);
                 iconCases.emplace_back(i, it->second);
             }
-            ++i;
-        });
+        }
     }
 
     AppendChunk(out, 1);
@@ -394,9 +370,9 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
     // The parent table turns into this one in place: entry i changes only once it is read,
     // and later nodes look up only smaller indexes, which have changed already.
     std::vector<std::uint32_t>& hangOn = parentOf;
-    std::size_t i = 0;
-    tree.forEach([&](const TreeNode* node) {
-        Prefetch(tree, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TreeNode* node = nodes[i];
+        Prefetch(nodes, i);
         const std::string& caption = node->caption();
         const std::string& link = node->record().Link;
         const std::string& target = node->record().Target;
@@ -434,8 +410,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
         out.quoted(link);
         out.put(i == 0 ? ")" : "))");
         out.line();
-        ++i;
-    });
+    }
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)
 {
     test::TempDir out;
     test::WriteRaw(out.file("index.html"), "page");
-    test::WriteRaw(out.file("Ramulet.js"), "old");
+    // An older, longer script is replaced whole, not just overwritten at its start.
+    test::WriteRaw(out.file("Ramulet.js"), std::string(1 << 20, 'x'));
     const NodeTree tree = MakeTree({{0, "R"}, {1, "d", true, "x.html"}});
     const ProjectSettings settings = StyledSettings();
     EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
@@ -295,6 +296,15 @@ TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)
     // A trailing slash on the folder makes no difference.
     EXPECT_EQ(BuildOutput(tree, settings, out.path() + "/"), BuildStatus::Built);
     EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletstyle.css", "index.html"}));
+
+    // Through a symbolic link the file it points to is rewritten and the link stays.
+    test::TempDir site;
+    test::WriteRaw(site.file("tree.js"), "old");
+    std::filesystem::remove(out.file("Ramulet.js"));
+    std::filesystem::create_symlink(site.file("tree.js"), out.file("Ramulet.js"));
+    EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
+    EXPECT_TRUE(std::filesystem::is_symlink(out.file("Ramulet.js")));
+    EXPECT_EQ(test::ReadRaw(site.file("tree.js")), GenerateScript(tree, settings.options));
 }
 
 TEST(Generator, EmptyTreeBuildsNothing)
