@@ -37,9 +37,10 @@ enum class BuildStatus {
 };
 
 /// The Build command: writes Ramulet.js, then Ramuletstyle.css, into the existing folder
-/// outDir, each replaced whole. The folder is never created. Throws Error("Cannot create
-/// file <path>") naming the file that failed; nothing after a failed write runs (the script
-/// may stay written when the style sheet fails). Reads the tree and settings only.
+/// outDir, each rewritten whole in place (through a symbolic link, the file it points to).
+/// The folder is never created. Throws Error("Cannot create file <path>") naming the file
+/// that failed; nothing after a failed write runs (the script stays written when the style
+/// sheet fails). Reads the tree and settings only; a large script never sits in memory whole.
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir);
 
 }  // namespace dendrix
