@@ -98,26 +98,10 @@ int Run(const std::vector<std::string>& argv, const char* stdoutPath)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-/// Lets the disk write back what the last build left in the page cache, outside the timing:
-/// builds come minutes apart, not back to back, and a page still being written back makes
-/// the next write to it wait.
-void Settle()
-{
-    const int fd = ::open((gDir + "/" + std::string(kScriptFileName)).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    ::usleep(200000);
-}
-
 /// The Build command whole: script and style sheet generated and written over the last ones.
 void BM_Build(benchmark::State& state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
-        Settle();
-        state.ResumeTiming();
         const auto start = Clock::now();
         if (BuildOutput(gProject.tree, gProject.settings, gDir) != BuildStatus::Built) state.SkipWithError("empty");
         Keep(gBuild, Seconds(start));
@@ -159,7 +143,11 @@ int main(int argc, char** argv)
     char dirTemplate[] = "/var/tmp/dendrix-web-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) return 1;
     gDir = dirTemplate;
-    gProject = Generate(gNodes);
+    // The tree as the editor holds it after opening the project: saved, then read back.
+    const std::string file = gDir + "/project.dnx";
+    SaveProjectFile(file, Generate(gNodes).tree, {});
+    if (LoadProjectFile(file, gProject) != ReadStatus::Ok) return 1;
+    std::remove(file.c_str());
     BuildOutput(gProject.tree, gProject.settings, gDir);
     gScriptSize = ReadFileBytes(gDir + "/" + std::string(kScriptFileName)).size();
     std::printf("Project: %zu nodes, script %.1f MB\n", gNodes, gScriptSize / 1e6);

@@ -250,7 +250,10 @@ inline void Prefetch(const std::vector<const TreeNode*>& nodes, std::size_t i)
 #if defined(__GNUC__)
     if (i + 16 < nodes.size()) __builtin_prefetch(nodes[i + 16]);
     if (i + 8 < nodes.size()) {
-        __builtin_prefetch(&nodes[i + 8]->record());
+        // A record spans two cache lines: link and target, then state and image name.
+        const char* record = reinterpret_cast<const char*>(&nodes[i + 8]->record());
+        __builtin_prefetch(record);
+        __builtin_prefetch(record + sizeof(TMyRec) - 1);
         __builtin_prefetch(nodes[i + 8]->caption().data());
     }
     if (i + 4 < nodes.size()) {
