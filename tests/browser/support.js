@@ -21,9 +21,13 @@ function launch() {
   return chromium.launch({ executablePath: chromiumPath, args: chromiumArgs });
 }
 
+// Every folder a test makes lives under one per-process folder, removed when the process ends.
+const workRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-browser-'));
+process.on('exit', () => fs.rmSync(workRoot, { recursive: true, force: true }));
+
 // A fresh copy of the shipped out folder, with small content pages for the links to load.
 function makeOutFolder(pages = []) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-out-'));
+  const dir = fs.mkdtempSync(path.join(workRoot, 'out-'));
   fs.cpSync(outSource, dir, { recursive: true });
   for (const name of ['Ramulet.js', 'Ramuletstyle.css']) fs.rmSync(path.join(dir, name), { force: true });
   for (const name of pages) {
