@@ -2,6 +2,7 @@
 // same run: `cat` of the file for reading, `dd conv=fsync` of it for writing. Peak memory while
 // reading is measured in a fresh process per run (VmHWM), less the file's size, per node.
 #include "file_io.h"
+#include "bench_support.h"
 #include "project_file.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@ extern char** environ;
 namespace {
 
 using namespace dendrix;
-using Clock = std::chrono::steady_clock;
+using namespace dendrix::bench;
 
 std::size_t gNodes = 1000000;
 std::string gDir;
@@ -38,78 +39,6 @@ std::size_t gFileSize = 0;
 // Best (lowest) seconds per run of each measurement.
 double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0;
 
-void Keep(double& best, double seconds)
-{
-    if (best == 0 || seconds < best) best = seconds;
-}
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-/// A site of typical shape: folders of five to fifteen entries, about one in eight a folder,
-/// captions of two or three words and a number, relative links, a few custom icons.
-Project Generate(std::size_t count)
-{
-    static const char* words[] = {"Annual",  "report",  "Product",  "catalogue", "News",     "Archive",
-                                  "Contact", "Support", "Download", "Manual",    "Overview", "Gallery",
-                                  "Events",  "Team",    "History",  "Pricing",   "Partner",  "Press",
-                                  "Careers", "Legal",   "Privacy",  "Guide",     "Tutorial", "Release",
-                                  "notes",   "Blog",    "Summer",   "Winter"};
-    std::mt19937 rng(42);
-    auto word = [&] { return std::string(words[rng() % (sizeof words / sizeof *words)]); };
-    Project p;
-    TreeNode* root = p.tree.addChild(nullptr, "Home");
-    root->record() = FolderRecord();
-    root->record().Link = "index.html";
-    std::vector<TreeNode*> folders{root};
-    std::size_t made = 1;
-    for (std::size_t f = 0; made < count; ++f) {
-        const std::string dir = "section-" + std::to_string(f);
-        const std::size_t children = 5 + rng() % 11;
-        for (std::size_t c = 0; c < children && made < count; ++c, ++made) {
-            std::string caption = word() + " " + word();
-            if (rng() % 2) caption += " " + word();
-            caption += " " + std::to_string(made);
-            TreeNode* node = p.tree.addChild(folders[f], caption);
-            // The last folder to fill always gets one subfolder, so the tree keeps growing.
-            if (rng() % 8 == 0 || (c == 0 && f + 1 == folders.size())) {
-                node->record() = FolderRecord();
-                node->record().OpenState = rng() % 4 ? "0" : "1";
-                if (rng() % 2) node->record().Link = dir + "/index-" + std::to_string(made) + ".html";
-                folders.push_back(node);
-            } else {
-                node->setImageIndex(nkDocument);
-                node->record() = DocumentRecord();
-                node->record().Link = dir + "/" + word() + "-" + std::to_string(made) + ".html";
-                if (rng() % 20 == 0) node->record().Target = "1";
-                if (rng() % 20 == 0)
-                    node->record().ImageName = "ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif";
-            }
-        }
-    }
-    return p;
-}
-
-/// Runs a program and waits for it; returns its exit status (or -1).
-int Run(const std::vector<std::string>& argv, const char* stdoutPath = nullptr)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutPath)
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void BM_Write(benchmark::State& state)
 {
@@ -210,7 +139,7 @@ int main(int argc, char** argv)
         return MeasureReadRecycled(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
         // For profiling by hand: write the generated project and stop.
-        const Project p = Generate(gNodes);
+        const Project p = GenerateSite(gNodes, 42, 20);
         SaveProjectFile(argv[2], p.tree, p.settings);
         return 0;
     }
@@ -251,7 +180,7 @@ int main(int argc, char** argv)
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) gSelf.assign(self, static_cast<std::size_t>(n));
 
-    gProject = Generate(gNodes);
+    gProject = GenerateSite(gNodes, 42, 20);
     SaveProjectFile(gFile, gProject.tree, gProject.settings);
     gFileSize = ReadFileBytes(gFile).size();
     std::printf("Project: %zu nodes, %.1f MB file\n", gNodes, gFileSize / 1e6);
