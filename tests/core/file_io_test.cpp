@@ -20,15 +20,7 @@ using test::ReadRaw;
 using test::TempDir;
 using test::WriteRaw;
 
-std::string ErrorText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorText;
 
 TEST(WriteFileAtomic, CreatesAndReplacesWithExactBytes)
 {

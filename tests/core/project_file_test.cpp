@@ -28,15 +28,7 @@ std::string Describe(const NodeTree& tree)
     return out;
 }
 
-std::string ErrorText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorText;
 
 TreeNode* Add(NodeTree& tree, TreeNode* parent, const std::string& caption, TMyRec rec, int32_t kind)
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "errors.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,6 +13,17 @@
 #include <stdlib.h>
 
 namespace dendrix::test {
+
+/// The message of the Error that `action` throws, or "(no error)".
+inline std::string ErrorText(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
 
 /// Names of the entries of a folder, sorted.
 inline std::vector<std::string> Entries(const std::string& dir)

@@ -5,6 +5,7 @@
 #include "memory_registry.h"
 #include "registry_store.h"
 #include "test_env.h"
+#include "test_support.h"
 
 #include <QStandardPaths>
 
@@ -41,15 +42,7 @@ private:
     const MemoryRegistry& registry_;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorText;
 
 }  // namespace
 
@@ -78,7 +71,7 @@ TEST(FileAssociation, TheFirstFailingStepEndsRegistration)
     FileAssociation association(registry, kExe, &desktop);
 
     registry.lockKey(Hive::ClassesRoot, "DNXPFile");
-    EXPECT_EQ(ErrorOf([&] { association.registerFileType(); }), "Failed to set data for ''");
+    EXPECT_EQ(ErrorText([&] { association.registerFileType(); }), "Failed to set data for ''");
     EXPECT_EQ(registry.writes().size(), 1u);
     EXPECT_TRUE(desktop.calls.empty()) << "the desktop is not touched after a failed registry write";
 
@@ -86,7 +79,7 @@ TEST(FileAssociation, TheFirstFailingStepEndsRegistration)
     FakeDesktop failing(writable);
     failing.fail = true;
     FileAssociation second(writable, kExe, &failing);
-    EXPECT_EQ(ErrorOf([&] { second.registerFileType(); }), "\"xdg-mime\" failed with exit code 1");
+    EXPECT_EQ(ErrorText([&] { second.registerFileType(); }), "\"xdg-mime\" failed with exit code 1");
     EXPECT_EQ(writable.writes().size(), 3u) << "entries written before stay";
     EXPECT_TRUE(second.needsAssociation());
 }
@@ -101,7 +94,7 @@ TEST(FileAssociation, TheNeverAskFlagFollowsTheVersionText)
     EXPECT_FALSE(association.neverAsk("2.2"));
 
     registry.lockKey(Hive::CurrentUser, "Software");
-    EXPECT_EQ(ErrorOf([&] { association.writeNeverAsk("2.2"); }),
+    EXPECT_EQ(ErrorText([&] { association.writeNeverAsk("2.2"); }),
               "Failed to set data for 'neverAsk2Associate'");
 }
 
@@ -149,7 +142,7 @@ TEST(FileAssociation, APathThatIsNotUtf8CannotReachTheDesktop)
     env.set("DENDRIX_REGISTRY", dir.path() + QStringLiteral("/registry.json"));
     env.set("XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
     const auto association = FileAssociation::ForCurrentUser("/opt/caf\xe9/dendrix");
-    EXPECT_EQ(ErrorOf([&] { association->registerFileType(); }),
+    EXPECT_EQ(ErrorText([&] { association->registerFileType(); }),
               "Cannot register /opt/caf\xe9/dendrix with the desktop: its path is not valid UTF-8");
     EXPECT_EQ(association->registry().readString(Hive::ClassesRoot, "DNXPFile\\shell\\open\\command", ""),
               "\"/opt/caf\xe9/dendrix\" \"%1\"")

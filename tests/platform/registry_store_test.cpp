@@ -1,6 +1,7 @@
 #include "registry_store.h"
 
 #include "test_env.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test::ErrorText;
 
 }  // namespace
 
@@ -57,9 +50,9 @@ TEST_F(RegistryStoreTest, KeepsTypedValuesAcrossInstances)
     EXPECT_EQ(store.value(Hive::CurrentUser, "K", "dword"),
               (RegistryValue{ValueType::Dword, std::string("\x2a\0\0\0", 4)}));
     EXPECT_EQ(store.value(Hive::CurrentUser, "K", "binary"), (RegistryValue{ValueType::Binary, odd}));
-    EXPECT_EQ(ErrorOf([&] { store.readString(Hive::CurrentUser, "K", "dword"); }),
+    EXPECT_EQ(ErrorText([&] { store.readString(Hive::CurrentUser, "K", "dword"); }),
               "Invalid data type for 'dword'");
-    EXPECT_EQ(ErrorOf([&] { store.readString(Hive::CurrentUser, "K", "binary"); }),
+    EXPECT_EQ(ErrorText([&] { store.readString(Hive::CurrentUser, "K", "binary"); }),
               "Invalid data type for 'binary'");
     EXPECT_EQ(store.readString(Hive::CurrentUser, "K", "missing"), "");
     EXPECT_EQ(store.readString(Hive::CurrentUser, "Missing", ""), "");
@@ -106,7 +99,7 @@ TEST_F(RegistryStoreTest, AFileThatCannotBeParsedRefusesWritesAndIsKept)
         EXPECT_EQ(store.readString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate"),
                   "")
             << content.constData();
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(ErrorText([&] {
                       store.writeString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1",
                                         "neverAsk2Associate", "YES");
                   }),
@@ -121,13 +114,13 @@ TEST_F(RegistryStoreTest, AStoreThatCannotBeWrittenFailsWithTheValueName)
 {
     ASSERT_TRUE(WriteAll(dir_.path() + QStringLiteral("/file"), "x"));
     RegistryStore underAFile(dir_.path() + QStringLiteral("/file/Dendrix/registry.json"));
-    EXPECT_EQ(ErrorOf([&] { underAFile.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
+    EXPECT_EQ(ErrorText([&] { underAFile.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
               "Failed to set data for ''");
 
     ASSERT_TRUE(QDir().mkpath(path()));
     RegistryStore aFolder(path());
     EXPECT_EQ(aFolder.readString(Hive::ClassesRoot, ".dnx", ""), "");
-    EXPECT_EQ(ErrorOf([&] { aFolder.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
+    EXPECT_EQ(ErrorText([&] { aFolder.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
               "Failed to set data for ''");
 }
 
