@@ -4,12 +4,10 @@
 #include "editor_host.h"
 #include "file_association.h"
 #include "guarded.h"
-#include "language_file.h"
+#include "language.h"
 #include "prompts.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -95,11 +93,8 @@ TfrmAskToAssociate::TfrmAskToAssociate(EditorHost& host, platform::FileAssociati
 
 void TfrmAskToAssociate::FormCreate()
 {
-    const QString path = host_.appDir() + QStringLiteral("Lang.ini");
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) return;
-    RunGuarded(host_.prompts(), parentWidget(),
-               [&] { ApplyLanguage(LanguageFile::Load(QFile::encodeName(path).toStdString())); });
+    if (!LanguageFileExists(host_.appDir())) return;
+    RunGuarded(host_.prompts(), parentWidget(), [&] { ApplyLanguage(LoadLanguageFile(host_.appDir())); });
 }
 
 void TfrmAskToAssociate::ApplyLanguage(const LanguageFile& lang)

@@ -3,14 +3,12 @@
 #include "byte_text.h"
 #include "editor_host.h"
 #include "guarded.h"
-#include "language_file.h"
+#include "language.h"
 #include "prompts.h"
 #include "styles.h"
 #include "updating_guard.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -182,11 +180,8 @@ void TfrmColors::FormCreate()
     }
     RebuildCss();
 
-    const QString path = host_.appDir() + QStringLiteral("Lang.ini");
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) return;
-    RunGuarded(host_.prompts(), parentWidget(),
-               [&] { ApplyLanguage(LanguageFile::Load(QFile::encodeName(path).toStdString())); });
+    if (!LanguageFileExists(host_.appDir())) return;
+    RunGuarded(host_.prompts(), parentWidget(), [&] { ApplyLanguage(LoadLanguageFile(host_.appDir())); });
 }
 
 StyleSettings TfrmColors::styleSettings() const

@@ -794,21 +794,31 @@ void TForm1::EnableImageBox(bool enabled)
     lblImage->setEnabled(enabled);
 }
 
-void TForm1::RewriteEdit(QLineEdit* edit, const QString& clean, QString (*cleaner)(const QString&))
+QString TForm1::CleanEdit(QLineEdit* edit, QString (*cleaner)(const QString&))
 {
-    const int cursor = edit->cursorPosition();
-    const int newCursor = static_cast<int>(cleaner(edit->text().left(cursor)).size());
+    const QString text = edit->text();
+    const QString clean = cleaner(text);
+    if (clean == text) return clean;
+    // Rewritten under the guard, with the cursor where the user had it among the kept characters.
+    const int newCursor = static_cast<int>(cleaner(text.left(edit->cursorPosition())).size());
     UpdatingGuard guard(FUpdating);
     edit->setText(clean);
     edit->setCursorPosition(newCursor);
+    return clean;
+}
+
+void TForm1::WriteSelectedField(TreeModel::Field field, std::string value)
+{
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    FModel->setRecordField(node, field, std::move(value));
+    SetSavedState(false);
 }
 
 void TForm1::txtCaptionChange()
 {
     if (FUpdating) return;
-    const QString text = txtCaption->text();
-    const QString clean = CleanCaptionText(text);
-    if (clean != text) RewriteEdit(txtCaption, clean, CleanCaptionText);
+    const QString clean = CleanEdit(txtCaption, CleanCaptionText);
     TreeNode* node = selectedNode();
     if (!node) return;
     FModel->setCaption(node, FromQt(clean));
@@ -818,51 +828,31 @@ void TForm1::txtCaptionChange()
 void TForm1::txtURLChange()
 {
     if (FUpdating) return;
-    const QString text = txtURL->text();
-    const QString clean = CleanFieldText(text);
-    if (clean != text) RewriteEdit(txtURL, clean, CleanFieldText);
-    TreeNode* node = selectedNode();
-    if (!node) return;
-    FModel->setRecordField(node, TreeModel::Field::Link, FromQt(clean));
-    SetSavedState(false);
+    WriteSelectedField(TreeModel::Field::Link, FromQt(CleanEdit(txtURL, CleanFieldText)));
 }
 
 void TForm1::boxTargetChange()
 {
     if (FUpdating) return;
-    TreeNode* node = selectedNode();
-    if (!node) return;
-    FModel->setRecordField(node, TreeModel::Field::Target, std::to_string(boxTarget->currentIndex()));
-    SetSavedState(false);
+    WriteSelectedField(TreeModel::Field::Target, std::to_string(boxTarget->currentIndex()));
 }
 
 void TForm1::boxOpenFolderChange()
 {
     if (FUpdating) return;
-    TreeNode* node = selectedNode();
-    if (!node) return;
-    FModel->setRecordField(node, TreeModel::Field::OpenState, std::to_string(boxOpenFolder->currentIndex()));
-    SetSavedState(false);
+    WriteSelectedField(TreeModel::Field::OpenState, std::to_string(boxOpenFolder->currentIndex()));
 }
 
 void TForm1::boxImgChange()
 {
     if (FUpdating) return;
-    const QString text = boxImg->currentText();
-    const QString clean = CleanFieldText(text);
-    if (clean != text) RewriteEdit(boxImg->lineEdit(), clean, CleanFieldText);
-    TreeNode* node = selectedNode();
-    if (!node) return;
-    FModel->setRecordField(node, TreeModel::Field::ImageName, FromQt(clean));
-    SetSavedState(false);
+    WriteSelectedField(TreeModel::Field::ImageName, FromQt(CleanEdit(boxImg->lineEdit(), CleanFieldText)));
 }
 
 void TForm1::txtTFRAMEChange()
 {
     if (FUpdating) return;
-    const QString text = txtTFRAME->text();
-    const QString clean = CleanFieldText(text);
-    if (clean != text) RewriteEdit(txtTFRAME, clean, CleanFieldText);
+    const QString clean = CleanEdit(txtTFRAME, CleanFieldText);
     {
         // Entry 0 of the target list names the frame that "0" stands for.
         UpdatingGuard guard(FUpdating);

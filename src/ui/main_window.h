@@ -4,6 +4,7 @@
 #include "main_messages.h"
 #include "node_tree.h"
 #include "project_settings.h"
+#include "tree_model.h"
 
 #include <QPixmap>
 #include <QStringList>
@@ -32,7 +33,6 @@ class CaptionDelegate;
 class NodeTreeView;
 class TfrmColors;
 class Prompts;
-class TreeModel;
 
 /// The main window: the project tree, the property panel, the global properties and the
 /// project and build buttons. It owns the project's tree (through its model) and the global
@@ -221,8 +221,10 @@ private:
     void ApplyMinimumOuterSize();
     void Tree2SelectionChanged();
     void FocusCaption();
-    /// Puts a cleaned text back into an edit, the cursor staying where the user had it.
-    void RewriteEdit(QLineEdit* edit, const QString& clean, QString (*cleaner)(const QString&));
+    /// The edit's text without what the project file cannot carry; rewrites the edit when needed.
+    QString CleanEdit(QLineEdit* edit, QString (*cleaner)(const QString&));
+    /// Writes one record field of the selected node (nothing when none is) and marks unsaved.
+    void WriteSelectedField(TreeModel::Field field, std::string value);
     TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
     /// The window caption and the application title, always set together.
     void SetCaptions(const QString& caption);

@@ -2,14 +2,12 @@
 // order that decides what a file too short still changes.
 
 #include "byte_text.h"
-#include "language_file.h"
+#include "language.h"
 #include "main_window.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,11 +17,6 @@
 namespace dendrix::ui {
 
 namespace {
-
-QString LanguageFilePath(const QString& appDir)
-{
-    return appDir + QStringLiteral("Lang.ini");
-}
 
 // One line of the file holds the whole help text; "\n" (either case) breaks it.
 QString HelpTextOf(QString line)
@@ -35,14 +28,12 @@ QString HelpTextOf(QString line)
 
 bool TForm1::LanguageFileExists() const
 {
-    // A folder of that name is no language file; it is passed over as a missing one.
-    const QFileInfo info(LanguageFilePath(FAppDir));
-    return info.exists() && !info.isDir();
+    return ui::LanguageFileExists(FAppDir);
 }
 
 void TForm1::ApplyLanguage()
 {
-    const LanguageFile lang = LanguageFile::Load(QFile::encodeName(LanguageFilePath(FAppDir)).toStdString());
+    const LanguageFile lang = LoadLanguageFile(FAppDir);
     const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
     MainMessages& m = FMessages;
 

@@ -1,5 +1,8 @@
 #include "prompts.h"
 
+#include "byte_text.h"
+#include "errors.h"
+
 namespace dendrix::ui {
 
 namespace {
@@ -15,8 +18,7 @@ QString ApplicationTitle() { return TitleStorage(); }
 
 QString ErrorBoxText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.')) return message + QLatin1Char('.');
-    return message;
+    return ToQt(dendrix::ErrorBoxText(FromQt(message)));
 }
 
 }  // namespace dendrix::ui
