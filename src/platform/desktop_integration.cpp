@@ -1,13 +1,13 @@
 #include "desktop_integration.h"
 
 #include "errors.h"
+#include "file_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -59,13 +59,9 @@ QByteArray Fill(const QString& resource, const QHash<QString, QString>& values)
 
 void WriteAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    // Through a symbolic link (a managed dotfile, say) the file it points to is replaced.
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    QSaveFile file(target);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.commit())
-        throw Error("Cannot create file " + QFile::encodeName(path).toStdString());
+    const std::string target = QFile::encodeName(path).toStdString();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) throw Error("Cannot create file " + target);
+    WriteFileAtomic(target, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<QByteArray> ReadIfPresent(const QString& path)

@@ -1,5 +1,8 @@
 #include "registry_store.h"
 
+#include "errors.h"
+#include "file_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -245,10 +247,13 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
     hives.insert(HiveName(hive), keys);
     root.insert(QStringLiteral("hives"), hives);
 
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly)) throw FailedToSetData(name);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw FailedToSetData(name);
+    try {
+        WriteFileAtomic(QFile::encodeName(filePath_).toStdString(),
+                        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const Error&) {
+        throw FailedToSetData(name);
+    }
 }
 
 }  // namespace dendrix::platform
