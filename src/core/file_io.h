@@ -9,6 +9,9 @@
 
 namespace dendrix {
 
+/// Writes every byte to an open descriptor, retrying when interrupted; false on any failure.
+bool WriteAll(int fd, std::string_view bytes);
+
 /// Reads a whole file as bytes. Throws Error("Cannot open file <path>") when it cannot.
 std::string ReadFileBytes(const std::string& path);
 

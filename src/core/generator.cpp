@@ -1,6 +1,7 @@
 #include "generator.h"
 
 #include "errors.h"
+#include "file_io.h"
 #include "runtime_chunks.h"
 #include "styles.h"
 
@@ -91,17 +92,6 @@ bool IsDecimalInteger(std::string_view text)
     if (text.empty()) return false;
     for (char ch : text)
         if (ch < '0' || ch > '9') return false;
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
     return true;
 }
 
