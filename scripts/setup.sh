@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libglib2.0-bin xvfb xauth xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
-  python3-pil chromium fonts-dejavu-core
+  python3-pil chromium firefox-esr fonts-dejavu-core
 )
 
 missing=()
@@ -24,9 +24,10 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Browser tests drive Debian's chromium through playwright-core; no browser is downloaded.
+# Browser tests drive Debian's chromium through playwright-core and its firefox-esr through
+# puppeteer-core; no browser is downloaded.
 root=$(cd "$(dirname "$0")/.." && pwd)
-if [[ -f "$root/tests/browser/package.json" && ! -d "$root/tests/browser/node_modules/playwright-core" ]]; then
-  echo "setup: installing playwright-core"
-  (cd "$root/tests/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --no-audit --no-fund --silent)
+if [[ -f "$root/tests/browser/package.json" ]] && ! node "$root/tests/browser/modules_present.js"; then
+  echo "setup: installing the browser tests' npm packages"
+  (cd "$root/tests/browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --silent)
 fi

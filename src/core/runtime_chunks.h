@@ -7,8 +7,8 @@
 namespace dendrix {
 
 /// The text of template chunk 1..4 of the tree script runtime, lines separated by LF, with
-/// no line end after the last line (empty for any other number). Compiled in from
-/// resources/runtime/.
+/// no line end after the last line (empty for any other number). Cut by the build from
+/// resources/runtime/Ramulet.js at its four "//#generated" blocks and compiled in.
 std::string_view RuntimeChunkText(int chunk);
 
 /// The lines of template chunk 1..4, in order. A chunk beginning with an empty line has an

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace dendrix {
@@ -250,6 +251,32 @@ TEST(Generator, ChunksKeepTheirSeams)
     EXPECT_NE(RuntimeChunkLines(2).back().find("id=itemIcon\" + this.id + \" \""), std::string_view::npos);
     EXPECT_EQ(RuntimeChunkLines(3).back(), "    clickOnNode(0);");
     EXPECT_EQ(RuntimeChunkLines(3)[RuntimeChunkLines(3).size() - 2], "    clickOnNode(0);");
+}
+
+// The runtime is kept as one complete script whose blocks between "//#generated" and "//#end"
+// show what the build writes there; without its marker lines it is exactly the script built
+// for the tree of its example, so the chunks the build cuts from it join up again.
+TEST(Generator, RuntimeFileIsTheScriptOfItsExample)
+{
+    std::ifstream in(DENDRIX_RUNTIME_SCRIPT, std::ios::binary);
+    ASSERT_TRUE(in) << DENDRIX_RUNTIME_SCRIPT;
+    std::string file, line;
+    int markers = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("//#", 0) == 0) {
+            ++markers;
+            continue;
+        }
+        file += line + "\r\n";
+    }
+    EXPECT_EQ(markers, 8);
+    const NodeTree example = MakeTree({{0, "Site"},
+                                       {1, "Folder", false, "folder.html", "0", "1"},
+                                       {2, "Document", true, "document.html"},
+                                       {2, "Icon", true, "icon.html", "1", "0", "ftv2doc_1.gif"},
+                                       {1, "Last", true}});
+    EXPECT_EQ(GenerateScript(example, {}), file);
 }
 
 TEST(Generator, EveryLineEndsWithCrLf)
