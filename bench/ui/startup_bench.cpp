@@ -1,7 +1,9 @@
 // Time from process start to the first painted main window, against a minimal Qt widget
 // program started the same way in the same run. Each child process exits at its first paint.
 //   QT_QPA_PLATFORM=offscreen bench/ui/ui_startup_bench [runs]
+#include "file_association.h"
 #include "main_window.h"
+#include "qt_prompts.h"
 #include "start_up.h"
 
 #include <QApplication>
@@ -37,7 +39,10 @@ int RunChild(int argc, char** argv, bool dendrix)
     ExitAtFirstPaint exitAtPaint;
     if (dendrix) {
         // The program's own start-up, without the benchmark's arguments as a project to open.
-        dendrix::app::StartUp windows(QStringList{QCoreApplication::applicationFilePath()});
+        dendrix::ui::QtPrompts prompts;
+        const auto association = dendrix::platform::FileAssociation::ForCurrentUser();
+        dendrix::ui::StartUp windows(prompts, *association,
+                                     QCoreApplication::applicationDirPath() + QLatin1Char('/'));
         windows.mainWindow().installEventFilter(&exitAtPaint);
         windows.show();
         return app.exec();

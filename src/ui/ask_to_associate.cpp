@@ -2,15 +2,14 @@
 
 #include "byte_text.h"
 #include "editor_host.h"
+#include "error_boundary.h"
 #include "file_association.h"
-#include "guarded.h"
 #include "language.h"
 #include "prompts.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -18,12 +17,6 @@
 namespace dendrix::ui {
 
 namespace {
-
-QPointer<TfrmAskToAssociate>& Instance()
-{
-    static QPointer<TfrmAskToAssociate> instance;
-    return instance;
-}
 
 QLabel* MakeLine(QWidget* parent, const char* name, const QString& text, int top)
 {
@@ -87,7 +80,6 @@ TfrmAskToAssociate::TfrmAskToAssociate(EditorHost& host, platform::FileAssociati
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn2Click);
 
-    Instance() = this;
     FormCreate();
 }
 
@@ -161,11 +153,6 @@ void TfrmAskToAssociate::showEvent(QShowEvent* event)
         const QRect own = frameGeometry();
         move(desk.x() + (desk.width() - own.width()) / 2, desk.y() + (desk.height() - own.height()) / 2);
     }
-}
-
-TfrmAskToAssociate* frmAskToAssociate()
-{
-    return Instance().data();
 }
 
 }  // namespace dendrix::ui

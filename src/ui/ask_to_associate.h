@@ -69,7 +69,4 @@ private:
     QPushButton* BitBtn2 = nullptr;
 };
 
-/// The program's one prompt: the one created last, null once it is gone.
-TfrmAskToAssociate* frmAskToAssociate();
-
 }  // namespace dendrix::ui

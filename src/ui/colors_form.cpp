@@ -1,8 +1,10 @@
 #include "colors_form.h"
 
+#include "color_swatch.h"
+
 #include "byte_text.h"
 #include "editor_host.h"
-#include "guarded.h"
+#include "error_boundary.h"
 #include "language.h"
 #include "prompts.h"
 #include "styles.h"
@@ -11,22 +13,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 
 namespace dendrix::ui {
 
 namespace {
-
-QColor ToQColor(TColor c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-TColor FromQColor(const QColor& c)
-{
-    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
-           static_cast<TColor>(c.blue()) << 16;
-}
 
 QFont DialogFont()
 {
@@ -62,45 +52,7 @@ ColorSwatch* MakeSwatch(QWidget* parent, const char* name, TColor color, int x, 
     return swatch;
 }
 
-QPointer<TfrmColors>& Instance()
-{
-    static QPointer<TfrmColors> instance;
-    return instance;
-}
-
 }  // namespace
-
-ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
-{
-    setFrameStyle(QFrame::Box | QFrame::Plain);
-    setLineWidth(1);
-    setAutoFillBackground(true);
-    setFocusPolicy(Qt::NoFocus);
-}
-
-void ColorSwatch::setColor(TColor color)
-{
-    color_ = color & 0xFFFFFF;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToQColor(color_));
-    setPalette(pal);
-}
-
-void ColorSwatch::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-// A click is a left press and release both on the swatch, like a button's.
-void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool click =
-        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (click) emit clicked();
-}
 
 TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     : QWidget(mainWindow,
@@ -274,22 +226,6 @@ void TfrmColors::boxLinkStyleChange()
     if (host_.updatingFlag()) return;
     RebuildCss();
     host_.SetSavedState(false);
-}
-
-TfrmColors* frmColors()
-{
-    return Instance().data();
-}
-
-TfrmColors* CreateColorsForm(QWidget* mainWindow, EditorHost& host)
-{
-    if (TfrmColors* old = Instance().data()) {
-        old->hide();
-        delete old;
-    }
-    auto* form = new TfrmColors(mainWindow, host);
-    Instance() = form;
-    return form;
 }
 
 }  // namespace dendrix::ui

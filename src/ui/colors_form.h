@@ -2,13 +2,13 @@
 
 #include "project_settings.h"
 
-#include <QFrame>
 #include <QWidget>
 
 #include <string>
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 
 namespace dendrix {
@@ -17,31 +17,12 @@ class LanguageFile;
 
 namespace dendrix::ui {
 
+class ColorSwatch;
 class EditorHost;
 
-/// A flat square filled with a colour; it reacts to the mouse only.
-class ColorSwatch : public QFrame {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(QWidget* parent = nullptr);
-
-    TColor color() const { return color_; }
-    void setColor(TColor color);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    TColor color_ = clBlack;
-    bool pressed_ = false;
-};
-
 /// The colors dialog: the one place the five colours and three link decorations live.
-/// A tool window owned by the main window; hidden after creation, never modal.
+/// A tool window owned by the main window, which looks it up through its frmColors(); hidden
+/// after creation, never modal.
 class TfrmColors : public QWidget {
     Q_OBJECT
 public:
@@ -97,12 +78,5 @@ private:
     QComboBox* boxActivatedLinkStyle = nullptr;
     std::vector<std::string> txtCSS;
 };
-
-/// The program's one colors dialog; null before CreateColorsForm and after its owner is gone.
-/// Look it up each time it is needed: New replaces it.
-TfrmColors* frmColors();
-
-/// Creates the colors dialog for the main window, destroying the current one first (New).
-TfrmColors* CreateColorsForm(QWidget* mainWindow, EditorHost& host);
 
 }  // namespace dendrix::ui

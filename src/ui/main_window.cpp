@@ -1,6 +1,8 @@
 #include "main_window.h"
 
+#include "ask_to_associate.h"
 #include "byte_text.h"
+#include "caption_delegate.h"
 #include "errors.h"
 #include "field_text.h"
 #include "node_tree_view.h"
@@ -375,7 +377,20 @@ void TForm1::FormShow()
     // 1. The project named on the command line. An error there skips the association offer.
     if (!FStartupArguments.isEmpty() && !Guarded([this] { OpenProject(FStartupArguments.front()); })) return;
     // 2. The file-type association offer.
-    if (FAssociationOffer) Guarded([this] { FAssociationOffer(); });
+    if (FAskToAssociate) Guarded([this] { FAskToAssociate->Offer(); });
+}
+
+TfrmAskToAssociate* TForm1::frmAskToAssociate() const
+{
+    return FAskToAssociate;
+}
+
+TfrmAskToAssociate* TForm1::CreateAssociationPrompt(platform::FileAssociation& association)
+{
+    delete FAskToAssociate.data();
+    // The never-ask flag's key ends in the version text, which the language file may have replaced.
+    FAskToAssociate = new TfrmAskToAssociate(*this, association, FVersion, this);
+    return FAskToAssociate;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -394,6 +409,7 @@ void TForm1::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] {
         ApplyMinimumOuterSize();
         FormShow();
+        emit formShown();
     });
 }
 

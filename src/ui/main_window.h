@@ -7,10 +7,10 @@
 #include "tree_model.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,10 +27,15 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace dendrix::platform {
+class FileAssociation;
+}
+
 namespace dendrix::ui {
 
 class CaptionDelegate;
 class NodeTreeView;
+class TfrmAskToAssociate;
 class TfrmColors;
 class Prompts;
 
@@ -61,8 +66,18 @@ public:
     void setGlobalOptions(const GlobalOptions& options);
     /// The command line's arguments after the program name; FormShow opens the first.
     void setStartupArguments(QStringList arguments) { FStartupArguments = std::move(arguments); }
-    /// The file-type association offer, made by FormShow after the command-line project.
-    void setAssociationOffer(std::function<void()> offer) { FAssociationOffer = std::move(offer); }
+
+    /// The colors dialog; null only while none has been created. Look it up each time: New
+    /// replaces it by a fresh one.
+    TfrmColors* frmColors() const;
+    /// Creates the colors dialog, hidden, destroying the current one first; it applies the
+    /// language file itself.
+    TfrmColors* CreateColorsForm();
+    /// The association prompt; null until CreateAssociationPrompt.
+    TfrmAskToAssociate* frmAskToAssociate() const;
+    /// Creates the association prompt, hidden, under the version text in force; FormShow
+    /// offers it after the command-line project. `association` must outlive this window.
+    TfrmAskToAssociate* CreateAssociationPrompt(platform::FileAssociation& association);
 
     // Language file
     /// The version text in force: "2.1" unless the language file replaced it.
@@ -202,6 +217,8 @@ public:
     QString LastLinkDir;
 
 signals:
+    /// FormShow has run (the command-line project and the association offer are done).
+    void formShown();
     /// The window has closed for good; the program ends with it.
     void formClosed();
 
@@ -238,7 +255,8 @@ private:
     CaptionDelegate* FDelegate = nullptr;
     MainMessages FMessages;
     QStringList FStartupArguments;
-    std::function<void()> FAssociationOffer;
+    QPointer<TfrmColors> FColors;
+    QPointer<TfrmAskToAssociate> FAskToAssociate;
     std::vector<std::pair<QWidget*, QRect>> FRightColumn;  // each control with its designed place
     bool FShown = false;
     bool FSelecting = false;  // the program is moving the selection itself
@@ -246,7 +264,7 @@ private:
 
 }  // namespace dendrix::ui
 
-#include "guarded.h"
+#include "error_boundary.h"
 
 template <class Handler>
 bool dendrix::ui::TForm1::Guarded(Handler&& handler)

@@ -75,8 +75,23 @@ void TForm1::SetCaptions(const QString& caption)
 
 TfrmColors& TForm1::ColorsForm()
 {
-    if (TfrmColors* form = frmColors()) return *form;
-    return *CreateColorsForm(this, *this);
+    if (FColors) return *FColors;
+    return *CreateColorsForm();
+}
+
+TfrmColors* TForm1::frmColors() const
+{
+    return FColors;
+}
+
+TfrmColors* TForm1::CreateColorsForm()
+{
+    if (FColors) {
+        FColors->hide();
+        delete FColors.data();
+    }
+    FColors = new TfrmColors(this, *this);
+    return FColors;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +109,7 @@ void TForm1::btnNewClick()
         btnRemoveClick(btnNew);
     }
     // A fresh dialog: default style settings and the language file's texts again.
-    CreateColorsForm(this, *this);
+    CreateColorsForm();
     {
         UpdatingGuard guard(FUpdating);
         txtCaption->clear();

@@ -1,20 +1,17 @@
 #include "node_tree_view.h"
 
-#include "guarded.h"
 #include "pictures.h"
 #include "tree_model.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <limits>
 
 namespace dendrix::ui {
 
@@ -74,7 +71,8 @@ void NodeTreeView::mousePressEvent(QMouseEvent* event)
 {
     // Only the left button lets the tree select (and later drag); what the other buttons
     // do to the selection is the main window's decision.
-    // Over empty space the left button leaves the selection alone, as it always has here.
+    // Over empty space the left button leaves the selection alone: only the right button
+    // clears it there, which is how a folder is added under the root.
     if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid()) {
         QTreeView::mousePressEvent(event);
     } else {
@@ -241,30 +239,6 @@ void NodeTreeView::drawBranches(QPainter* painter, const QRect& rect, const QMod
         right -= step;
     }
     painter->restore();
-}
-
-CaptionDelegate::CaptionDelegate(Prompts& prompts, QObject* parent)
-    : QStyledItemDelegate(parent), prompts_(prompts)
-{
-}
-
-QWidget* CaptionDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index) const
-{
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
-    return editor;
-}
-
-void CaptionDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
-    auto* line = qobject_cast<QLineEdit*>(editor);
-    RunGuarded(prompts_, editor ? editor->window() : nullptr, [&] {
-        if (line && edited)
-            edited(index, line->text());
-        else
-            QStyledItemDelegate::setModelData(editor, model, index);
-    });
 }
 
 }  // namespace dendrix::ui

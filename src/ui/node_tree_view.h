@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QPersistentModelIndex>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <functional>
@@ -11,8 +10,6 @@ class TreeNode;
 }
 
 namespace dendrix::ui {
-
-class Prompts;
 
 /// The project tree's view. Only the left button selects and starts drags; drags start only
 /// here and drop only here (anything else dragged in is refused). A drop is reported once the
@@ -67,23 +64,6 @@ private:
     QPersistentModelIndex dropTarget_;
     bool dropped_ = false;
     bool fitPending_ = false;
-};
-
-/// The in-place caption editor. Accepted edits go to `edited` (the main window's rename),
-/// inside the error boundary; a cancelled edit never reaches it.
-class CaptionDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    CaptionDelegate(Prompts& prompts, QObject* parent = nullptr);
-
-    std::function<void(const QModelIndex& index, const QString& text)> edited;
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-
-private:
-    Prompts& prompts_;
 };
 
 }  // namespace dendrix::ui

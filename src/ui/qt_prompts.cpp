@@ -30,13 +30,17 @@ QStringList NameFilters(const QString& filter)
     return out;
 }
 
+namespace {
+
+// Non-native, so that it looks and behaves the same on every desktop; the default suffix is
+// appended before Qt asks about overwriting.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(save ? QObject::tr("Save As") : QObject::tr("Open"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    // Like the dialogs this program always had, a name that does not exist yet is accepted;
-    // the command that asked reports it when it cannot read the file.
+    // A name that does not exist yet is accepted: the command that asked reports it when it
+    // cannot read the file, with the same error box as any other unreadable file.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && request.confirmOverwrite));
     dialog.setDirectory(request.directory);
@@ -46,6 +50,9 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, 
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 }
 
+enum class BoxKind { Message, YesNo, YesNoCancel, Error };
+
+// Titled with the application title; the text is never taken as markup.
 void ConfigureMessageBox(QMessageBox& box, BoxKind kind, const QString& text)
 {
     box.setWindowTitle(ApplicationTitle());
@@ -77,8 +84,6 @@ void ConfigureMessageBox(QMessageBox& box, BoxKind kind, const QString& text)
             break;
     }
 }
-
-namespace {
 
 int RunBox(QWidget* parent, BoxKind kind, const QString& text)
 {

@@ -4,9 +4,6 @@
 
 #include <QStringList>
 
-class QFileDialog;
-class QMessageBox;
-
 namespace dendrix::ui {
 
 /// The prompts of the running program: Qt's message boxes, its own (non-native) file
@@ -30,13 +27,5 @@ public:
 /// without an extension, so it becomes "*". A pattern list already standing in brackets at the
 /// end of a description is replaced by the real one.
 QStringList NameFilters(const QString& filter);
-
-/// Sets up a file dialog for a request: non-native, start folder, preset name, filters, the
-/// default suffix (Qt appends it before it asks about overwriting), accept mode.
-void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save);
-
-/// The boxes as shown: titled with the application title, plain text.
-enum class BoxKind { Message, YesNo, YesNoCancel, Error };
-void ConfigureMessageBox(QMessageBox& box, BoxKind kind, const QString& text);
 
 }  // namespace dendrix::ui

@@ -127,7 +127,6 @@ private slots:
 
     void windowAndControls()
     {
-        QCOMPARE(frmAskToAssociate(), prompt);
         QVERIFY(!prompt->isVisible());
         QCOMPARE(prompt->windowTitle(), QStringLiteral("Dendrix"));
         QCOMPARE(prompt->size(), QSize(555, 178));
@@ -137,7 +136,8 @@ private slots:
         QVERIFY(!prompt->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
 
         auto* label1 = child<QLabel>("Label1");
-        QCOMPARE(label1->text(), QStringLiteral("Dendrix  is not registered as a default program for .DNX files"));
+        QCOMPARE(label1->text(),
+                 QStringLiteral("Dendrix  is not registered as a default program for .DNX files"));
         QCOMPARE(label1->geometry().left(), 1);
         QCOMPARE(label1->geometry().right(), 551);
         QCOMPARE(label1->y(), 15);
@@ -145,7 +145,8 @@ private slots:
         QCOMPARE(label1->font().pixelSize(), 13);
         auto* label2 = child<QLabel>("Label2");
         QCOMPARE(label2->text(),
-                 QStringLiteral("Would you like to register it, so if you double-click the .DNX file, it's opened?"));
+                 QStringLiteral(
+                     "Would you like to register it, so if you double-click the .DNX file, it's opened?"));
         QCOMPARE(label2->y(), 46);
         QVERIFY(label2->alignment().testFlag(Qt::AlignHCenter));
 
@@ -229,7 +230,9 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        QTest::newRow("extension") << int(Hive::ClassesRoot) << ".dnx" << "" << "error: Invalid data type for ''";
+        QTest::newRow("extension") << int(Hive::ClassesRoot) << ".dnx"
+                                   << ""
+                                   << "error: Invalid data type for ''";
         QTest::newRow("flag") << int(Hive::CurrentUser) << kFlagKey << "neverAsk2Associate"
                               << "error: Invalid data type for 'neverAsk2Associate'";
     }
@@ -240,7 +243,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, name);
         QFETCH(QString, error);
-        reg->setValue(Hive(hive), key.toStdString(), name.toStdString(), RegistryValue{ValueType::Dword, "\1\0\0\0"});
+        reg->setValue(Hive(hive), key.toStdString(), name.toStdString(),
+                      RegistryValue{ValueType::Dword, "\1\0\0\0"});
 
         const Outcome out = offer([](TfrmAskToAssociate* p) { p->close(); });
         QVERIFY(!out.shown);
@@ -284,7 +288,8 @@ private slots:
         const Outcome out = offer([&](TfrmAskToAssociate* p) {
             if (QWidget* focus = QApplication::focusWidget()) focusAtStart = focus->objectName();
             auto* check = p->findChild<QCheckBox*>("chkNeverAsk");
-            if (checked) QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, 8));  // leaves the focus on it
+            if (checked)
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, 8));  // leaves the focus on it
             if (way == "yes") QTest::mouseClick(p->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
             if (way == "no") QTest::mouseClick(p->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
             if (way == "enter") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -345,8 +350,10 @@ private slots:
             logAfterFailure = host->scripted.log;
             p->close();  // still checked: refused again
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, 8));
-            if (button == "BitBtn2") QTest::mouseClick(btn, Qt::LeftButton);
-            else p->close();  // Yes again would register twice; the close box is enough now
+            if (button == "BitBtn2")
+                QTest::mouseClick(btn, Qt::LeftButton);
+            else
+                p->close();  // Yes again would register twice; the close box is enough now
         });
         QVERIFY(out.shown);
         QVERIFY(openAfterFailure);
@@ -366,8 +373,8 @@ private slots:
             QTest::mouseClick(p->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
         });
         QVERIFY(out.shown);
-        QCOMPARE(reg->writes(),
-                 (std::vector<Write>{{Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.2", "neverAsk2Associate", "YES"}}));
+        QCOMPARE(reg->writes(), (std::vector<Write>{{Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.2",
+                                                     "neverAsk2Associate", "YES"}}));
     }
 
     // Lines 24..28 then 44; a short file stops at the first missing one.
@@ -376,15 +383,17 @@ private slots:
         QTest::addColumn<int>("lines");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QStringList>("texts");  // Label1, Label2, BitBtn1, BitBtn2, chkNeverAsk, caption
-        const QStringList builtIn = {"Dendrix  is not registered as a default program for .DNX files",
-                                     "Would you like to register it, so if you double-click the .DNX file, it's opened?",
-                                     "&Yes",
-                                     "&No",
-                                     "Never ask me about it.",
-                                     "Dendrix"};
+        const QStringList builtIn = {
+            "Dendrix  is not registered as a default program for .DNX files",
+            "Would you like to register it, so if you double-click the .DNX file, it's opened?",
+            "&Yes",
+            "&No",
+            "Never ask me about it.",
+            "Dendrix"};
         QTest::newRow("empty") << 0 << "error: List index out of bounds (24)" << builtIn;
         QTest::newRow("26 lines") << 26 << "error: List index out of bounds (26)"
-                                  << QStringList{"L24", "L25", "&Yes", "&No", "Never ask me about it.", "Dendrix"};
+                                  << QStringList{"L24",    "L25", "&Yes", "&No", "Never ask me about it.",
+                                                 "Dendrix"};
         QTest::newRow("40 lines") << 40 << "error: List index out of bounds (44)"
                                   << QStringList{"L24", "L25", "L26", "L27", "L28", "Dendrix"};
         QTest::newRow("45 lines") << 45 << "" << QStringList{"L24", "L25", "L26", "L27", "L28", "L44"};
@@ -404,16 +413,15 @@ private slots:
         create(QStringLiteral("2.1"), dir.path() + '/');
 
         QCOMPARE(host->scripted.log, error.isEmpty() ? QStringList() : QStringList{error});
-        const QStringList got = {child<QLabel>("Label1")->text(),     child<QLabel>("Label2")->text(),
-                                 child<QPushButton>("BitBtn1")->text(), child<QPushButton>("BitBtn2")->text(),
-                                 child<QCheckBox>("chkNeverAsk")->text(), prompt->windowTitle()};
+        const QStringList got = {
+            child<QLabel>("Label1")->text(),         child<QLabel>("Label2")->text(),
+            child<QPushButton>("BitBtn1")->text(),   child<QPushButton>("BitBtn2")->text(),
+            child<QCheckBox>("chkNeverAsk")->text(), prompt->windowTitle()};
         QCOMPARE(got, texts);
 
         // Still created and usable.
         host->scripted.log.clear();
-        const Outcome out = offer([](TfrmAskToAssociate* p) {
-            QTest::keyClick(p, Qt::Key_Escape);
-        });
+        const Outcome out = offer([](TfrmAskToAssociate* p) { QTest::keyClick(p, Qt::Key_Escape); });
         QVERIFY(out.shown);
         QCOMPARE(out.result, int(TfrmAskToAssociate::ResultNo));
     }

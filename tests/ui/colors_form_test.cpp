@@ -1,4 +1,5 @@
 #include "colors_form.h"
+#include "color_swatch.h"
 
 #include "byte_text.h"
 #include "fake_host.h"
@@ -64,7 +65,7 @@ private:
     void create(const QString& appDir = QString())
     {
         host = std::make_unique<FakeHost>(appDir);
-        form = CreateColorsForm(host.get(), *host);
+        form = new TfrmColors(host.get(), *host);
     }
 
     void writeLang(const QTemporaryDir& dir, const QByteArray& bytes)
@@ -80,7 +81,6 @@ private slots:
 
     void createdHiddenWithDefaults()
     {
-        QCOMPARE(frmColors(), form);
         QVERIFY(!form->isVisible());
         QCOMPARE(form->parentWidget(), host.get());
         QVERIFY(form->windowFlags().testFlag(Qt::Tool));
@@ -116,9 +116,12 @@ private slots:
             QPoint pos;
             QString text;
         } labels[] = {
-            {"Label1", {110, 14}, "Colors"},          {"Label2", {207, 14}, "Styles"},
-            {"lblBackground", {19, 44}, "Background:"}, {"lblText", {19, 76}, "Text:"},
-            {"lblLink", {19, 106}, "Link:"},          {"lblVLink", {19, 136}, "Visited Link:"},
+            {"Label1", {110, 14}, "Colors"},
+            {"Label2", {207, 14}, "Styles"},
+            {"lblBackground", {19, 44}, "Background:"},
+            {"lblText", {19, 76}, "Text:"},
+            {"lblLink", {19, 106}, "Link:"},
+            {"lblVLink", {19, 136}, "Visited Link:"},
             {"lblActivatedLink", {19, 168}, "Activated Link:"},
             {"lblNote", {41, 207}, "Note: most styles work in Internet Explorer only."},
         };
@@ -133,8 +136,10 @@ private slots:
         const struct {
             const char* name;
             QPoint pos;
-        } swatches[] = {{"panBackColor", {119, 41}},       {"panTextColor", {119, 71}},
-                        {"panLinkColor", {119, 102}},      {"panVisitedLinkColor", {119, 133}},
+        } swatches[] = {{"panBackColor", {119, 41}},
+                        {"panTextColor", {119, 71}},
+                        {"panLinkColor", {119, 102}},
+                        {"panVisitedLinkColor", {119, 133}},
                         {"panActivatedLinkColor", {119, 164}}};
         for (const auto& s : swatches) {
             auto* swatch = child<ColorSwatch>(s.name);
@@ -170,14 +175,16 @@ private slots:
         QTest::addColumn<QString>("preset");
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("background") << "panBackColor" << "#FFFFFF" << 0 << "BODY {background-color: #12AB34}";
-        QTest::newRow("text") << "panTextColor" << "#000000" << 4 << "TD {color: #12AB34}";
-        QTest::newRow("link") << "panLinkColor" << "#0000FF" << 1
-                              << "A:link {text-decoration: none; color: #12AB34}";
-        QTest::newRow("visited") << "panVisitedLinkColor" << "#0000FF" << 2
-                                 << "A:visited {text-decoration: none; color: #12AB34}";
-        QTest::newRow("activated") << "panActivatedLinkColor" << "#FF0000" << 3
-                                   << "A:hover {text-decoration: none; color: #12AB34}";
+        QTest::newRow("background") << "panBackColor"
+                                    << "#FFFFFF" << 0 << "BODY {background-color: #12AB34}";
+        QTest::newRow("text") << "panTextColor"
+                              << "#000000" << 4 << "TD {color: #12AB34}";
+        QTest::newRow("link") << "panLinkColor"
+                              << "#0000FF" << 1 << "A:link {text-decoration: none; color: #12AB34}";
+        QTest::newRow("visited") << "panVisitedLinkColor"
+                                 << "#0000FF" << 2 << "A:visited {text-decoration: none; color: #12AB34}";
+        QTest::newRow("activated") << "panActivatedLinkColor"
+                                   << "#FF0000" << 3 << "A:hover {text-decoration: none; color: #12AB34}";
     }
 
     void swatchPickChangesItsLine()
@@ -330,24 +337,6 @@ private slots:
         QCOMPARE(form->frameGeometry().topLeft(), expected);
     }
 
-    void newReplacesTheDialog()
-    {
-        form->show();
-        host->scripted.colors.push_back(QColor(1, 2, 3));
-        QTest::mouseClick(child<ColorSwatch>("panTextColor"), Qt::LeftButton);
-        QPointer<TfrmColors> old = form;
-
-        form = CreateColorsForm(host.get(), *host);
-        QVERIFY(old.isNull());
-        QCOMPARE(frmColors(), form);
-        QVERIFY(!form->isVisible());
-        QCOMPARE(form->styleSettings().TextColor, clBlack);
-        QCOMPARE(form->cssLines(), kDefaultCss);
-
-        host.reset();
-        QVERIFY(!frmColors());
-    }
-
     void languageFileApplied()
     {
         QTemporaryDir dir;
@@ -418,13 +407,13 @@ private slots:
         if (lines < 43) QCOMPARE(form->windowTitle(), QStringLiteral("Colors and Styles"));
         QCOMPARE(form->cssLines(), kDefaultCss);
 
-        // Still created and usable; each New reads the file afresh and reports again.
-        QCOMPARE(frmColors(), form);
+        // Still created and usable; each new dialog (New makes one) reads the file afresh and
+        // reports again.
         host->scripted.colors.push_back(QColor(255, 255, 0));
         QTest::mouseClick(child<ColorSwatch>("panBackColor"), Qt::LeftButton);
         QCOMPARE(form->cssLines()[0], std::string("BODY {background-color: #FFFF00}"));
         host->scripted.log.clear();
-        form = CreateColorsForm(host.get(), *host);
+        form = new TfrmColors(host.get(), *host);
         QCOMPARE(host->scripted.log, error.isEmpty() ? QStringList() : QStringList{error});
     }
 
@@ -436,7 +425,7 @@ private slots:
         create(dir.path() + '/');
         QCOMPARE(form->windowTitle(), QStringLiteral("L42"));
         writeLang(dir, NumberedLines(43).replace("L42", "Farben"));
-        form = CreateColorsForm(host.get(), *host);
+        form = new TfrmColors(host.get(), *host);
         QCOMPARE(form->windowTitle(), QStringLiteral("Farben"));
     }
 };

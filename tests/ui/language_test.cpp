@@ -8,7 +8,7 @@
 #include "memory_registry.h"
 #include "prompts.h"
 #include "scripted_prompts.h"
-#include "startup.h"
+#include "start_up.h"
 #include "tree_model.h"
 
 #include <QAction>
@@ -109,22 +109,22 @@ const std::vector<MainLine>& MainLines()
     return lines;
 }
 
-// The three windows as start-up creates them: the main window, the colors dialog, the
-// association prompt; every box of all three lands in one scripted log. The prompt works on
-// a registry in memory, never the user's.
+// The three windows as the program's start-up creates them: the main window, the colors
+// dialog, the association prompt; every box of all three lands in one scripted log. The prompt
+// works on a registry in memory, never the user's.
 struct StartedWindows {
     ScriptedPrompts prompts;
     MemoryRegistry registry;
     platform::FileAssociation association{registry, "/opt/dendrix/dendrix"};
-    std::unique_ptr<TForm1> form;
+    StartUp start;
+    TForm1* form;
 
     explicit StartedWindows(const QString& appDir)
+        : start(prompts, association, appDir), form(&start.mainWindow())
     {
-        SetApplicationTitle(QStringLiteral("Dendrix"));
-        form = std::make_unique<TForm1>(prompts, appDir);
-        CreateColorsForm(form.get(), *form);
-        CreateAssociationPrompt(*form, association);
     }
+    TfrmColors* frmColors() { return form->frmColors(); }
+    TfrmAskToAssociate* frmAskToAssociate() { return form->frmAskToAssociate(); }
 
     template <class T>
     static T* child(QWidget* window, const char* name)
@@ -256,9 +256,9 @@ private slots:
         }
         QCOMPARE(w.colors<QLabel>("lblNote")->text(), note);
         QCOMPARE(w.prompt<QLabel>("Label1")->text(), promptLine);
-        QCOMPARE(frmAskToAssociate()->windowTitle(), promptTitle);
-        QVERIFY(!frmColors()->isVisible());
-        QVERIFY(!frmAskToAssociate()->isVisible());
+        QCOMPARE(w.frmAskToAssociate()->windowTitle(), promptTitle);
+        QVERIFY(!w.frmColors()->isVisible());
+        QVERIFY(!w.frmAskToAssociate()->isVisible());
         QCOMPARE(ApplicationTitle(), QStringLiteral("Dendrix"));
 
         // The main window works after its error; New builds a fresh colors dialog, which
@@ -268,9 +268,9 @@ private slots:
         QCOMPARE(w.form->tree().count(), std::size_t{1});
         const QStringList colorsError = errors.size() > 1 ? QStringList{errors[1]} : QStringList();
         w.form->SetSavedState(true);
-        const QPointer<TfrmColors> before = frmColors();
+        const QPointer<TfrmColors> before = w.frmColors();
         w.form->btnNewClick();
-        QVERIFY(before.isNull() && frmColors());
+        QVERIFY(before.isNull() && w.frmColors());
         QCOMPARE(w.prompts.log, colorsError);
         QVERIFY(w.form->tree().empty());  // New finished all the same
         QCOMPARE(w.colors<QComboBox>("boxLinkStyle")->itemText(3), thirdStyle);
@@ -285,8 +285,8 @@ private slots:
         const QString error = "error: Cannot open file " + appDir() + "Lang.ini.";
         QCOMPARE(w.prompts.log, QStringList({error, error, error}));
         QCOMPARE(w.form->btnAddFolder->text(), QStringLiteral("New Folder"));
-        QCOMPARE(frmColors()->windowTitle(), QStringLiteral("Colors and Styles"));
-        QCOMPARE(frmAskToAssociate()->windowTitle(), QStringLiteral("Dendrix"));
+        QCOMPARE(w.frmColors()->windowTitle(), QStringLiteral("Colors and Styles"));
+        QCOMPARE(w.frmAskToAssociate()->windowTitle(), QStringLiteral("Dendrix"));
     }
 
     // The special rules of a complete file: texts used as they are, byte for byte.
@@ -312,7 +312,7 @@ private slots:
         QCOMPARE(FromQt(f.version()), std::string("2.1\xB2"));
         QCOMPARE(FromQt(f.FTitle), std::string(" Baum  2.1\xB2"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Dendrix 2.1"));
-        QCOMPARE(frmAskToAssociate()->windowTitle(), QStringLiteral(" Baum "));
+        QCOMPARE(w.frmAskToAssociate()->windowTitle(), QStringLiteral(" Baum "));
         QCOMPARE(f.mnuSaveAs->text(), QStringLiteral("L80"));
         // The image box stands in for its hidden label.
         QCOMPARE(f.boxImg->lineEdit()->placeholderText(), QStringLiteral("L57"));

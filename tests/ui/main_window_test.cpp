@@ -1,6 +1,9 @@
 #include "main_window.h"
+#include "ask_to_associate.h"
 #include "byte_text.h"
 #include "errors.h"
+#include "file_association.h"
+#include "memory_registry.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
@@ -159,6 +162,9 @@ void MainWindowTest::controlsAtStart_data()
                                   << "Auto-close previous folder" << QRect() << true;
     QTest::newRow("btnNew") << "btnNew"
                             << "New" << QRect() << true;
+    QTest::newRow("btnColors") << "btnColors" << QString() << QRect(197, 45, 28, 28) << true;
+    QTest::newRow("btnOPEN") << "btnOPEN" << QString() << QRect(8, 40, 28, 28) << true;
+    QTest::newRow("btnSAVE") << "btnSAVE" << QString() << QRect(40, 40, 28, 28) << true;
     QTest::newRow("btnBuild_Test") << "btnBuild_Test"
                                    << "Build and Test" << QRect(247, 293, 106, 30) << true;
     QTest::newRow("btnBuild") << "btnBuild"
@@ -190,9 +196,10 @@ void MainWindowTest::controlsAtStart()
     }
     if (!place.isNull()) QCOMPARE(w->geometry(), place);
     QCOMPARE(w->isEnabled(), enabled);
-    // Hints on three buttons only.
+    // Hints on the three picture buttons only, which have no text to show.
     const bool hinted = name == "btnColors" || name == "btnOPEN" || name == "btnSAVE";
     QCOMPARE(!w->toolTip().isEmpty(), hinted);
+    if (hinted) QVERIFY(qobject_cast<QAbstractButton*>(w)->text().isEmpty());
 }
 
 void MainWindowTest::startState()
@@ -1072,23 +1079,46 @@ void MainWindowTest::formShowRunsOnce()
         QVERIFY(e->close());
         QCOMPARE(closed.count(), 1);
     }
+    // The offer is made once, when the window is first shown; showing it again makes none.
     ScriptedPrompts prompts;
     QTemporaryDir dir;
+    MemoryRegistry registry;
+    platform::FileAssociation association(registry, "/opt/dendrix/dendrix");
     TForm1 form(prompts, dir.path() + "/");
+    form.CreateAssociationPrompt(association);
     int offers = 0;
-    form.setAssociationOffer([&] { ++offers; });
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, [&] {
+        auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+        if (!prompt || !prompt->isVisible()) return;
+        ++offers;
+        prompt->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+    });
+    answer.start();
+    QSignalSpy shown(&form, &TForm1::formShown);
     form.show();
-    QTRY_COMPARE(offers, 1);
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(offers, 1);
     form.hide();
     form.show();
-    QTest::qWait(20);
+    bool settled = false;  // a step queued after the show runs once the show is handled
+    QTimer::singleShot(0, [&] { settled = true; });
+    QTRY_VERIFY(settled);
+    QCOMPARE(shown.count(), 1);
     QCOMPARE(offers, 1);
     // A failing offer is reported and the window goes on.
+    MemoryRegistry damaged;
+    damaged.setValue(Hive::ClassesRoot, ".dnx", "", RegistryValue{ValueType::Binary, "x"});
+    platform::FileAssociation failing(damaged, "/opt/dendrix/dendrix");
     TForm1 second(prompts, dir.path() + "/");
-    second.setAssociationOffer([] { throw Error("Failed to set data for 'neverAsk2Associate'"); });
+    second.CreateAssociationPrompt(failing);
+    QSignalSpy secondShown(&second, &TForm1::formShown);
     second.show();
-    QTRY_COMPARE(prompts.entries("error").size(), 1);
-    QCOMPARE(prompts.log.last(), QString("error: Failed to set data for 'neverAsk2Associate'"));
+    QVERIFY(secondShown.wait(5000));
+    QCOMPARE(prompts.entries("error").size(), 1);
+    QVERIFY(prompts.log.last().startsWith("error: Invalid data type for"));
+    QCOMPARE(offers, 1);
 }
 
 QTEST_MAIN(MainWindowTest)

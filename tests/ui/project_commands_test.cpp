@@ -1,6 +1,10 @@
+#include "ask_to_associate.h"
 #include "byte_text.h"
+#include "color_swatch.h"
 #include "colors_form.h"
+#include "file_association.h"
 #include "main_window.h"
+#include "memory_registry.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
@@ -82,9 +86,13 @@ struct Editor {
     QTemporaryDir dir;
     QString app;
     BuildPrompts prompts;
+    MemoryRegistry registry;  // never registered: the offer is made whenever it is reached
+    platform::FileAssociation association{registry, "/opt/dendrix/dendrix"};
+    QTimer answerOffer;
     std::unique_ptr<TForm1> form;
 
-    // With `arguments`, the window also gets an association offer that logs "offer".
+    // With `arguments`, the window also gets the association prompt; each time it comes up,
+    // "offer" is logged and the prompt answered No.
     explicit Editor(bool withOut = true, const QStringList& arguments = {})
     {
         app = dir.path() + "/";
@@ -95,13 +103,22 @@ struct Editor {
             write("out/ftv2doc_1.gif", "GIF89a");
         }
         form = std::make_unique<TForm1>(prompts, app);
-        CreateColorsForm(form.get(), *form);
+        form->CreateColorsForm();
         if (!arguments.isEmpty()) {
             form->setStartupArguments(arguments);
-            form->setAssociationOffer([this] { prompts.log << "offer"; });
+            form->CreateAssociationPrompt(association);
+            answerOffer.setInterval(5);
+            QObject::connect(&answerOffer, &QTimer::timeout, [this] {
+                auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+                if (!prompt || !prompt->isVisible()) return;
+                prompts.log << "offer";
+                prompt->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
+            });
+            answerOffer.start();
         }
+        QSignalSpy shown(form.get(), &TForm1::formShown);
         form->show();
-        QCoreApplication::processEvents();
+        shown.wait(5000);
     }
     TForm1* operator->() { return form.get(); }
     TreeModel& model() { return form->treeModel(); }
@@ -137,7 +154,7 @@ struct Editor {
     }
     void edit() { form->chkAutoClose->click(); }
 
-    TfrmColors& colors() { return *frmColors(); }
+    TfrmColors& colors() { return *form->frmColors(); }
     template <class T>
     T* colorControl(const char* name)
     {
@@ -524,7 +541,7 @@ void ProjectCommandsTest::newResetsAndKeeps()
     e.prompts.fileNames.push_back(e.path("Projects/page.html"));
     e->btnBrowseLink->click();
     e->btnColors->click();
-    QPointer<TfrmColors> old = frmColors();
+    QPointer<TfrmColors> old = e->frmColors();
     QVERIFY(old->isVisible());
     const QString lastLinkDir = e->LastLinkDir;
     QCOMPARE(lastLinkDir, e.path("Projects/"));
@@ -547,9 +564,10 @@ void ProjectCommandsTest::newResetsAndKeeps()
     QVERIFY(e->FSaved);
     QVERIFY(e->FProjectFile.isEmpty());
     QVERIFY(!old);
-    QVERIFY(frmColors());
-    QVERIFY(!frmColors()->isVisible());
-    const StyleSettings s = frmColors()->styleSettings();
+    QVERIFY(e->frmColors());
+    QVERIFY(!e->frmColors()->isVisible());
+    QCOMPARE(e->frmColors()->parentWidget(), static_cast<QWidget*>(e.form.get()));
+    const StyleSettings s = e->frmColors()->styleSettings();
     const StyleSettings d;
     QCOMPARE((std::vector<TColor>{s.BackColor, s.TextColor, s.LinkColor, s.VisitedLinkColor,
                                   s.ActivatedLinkColor}),
@@ -819,16 +837,19 @@ void ProjectCommandsTest::commandLineProject()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    Editor e(true, {file, files.path() + "/ignored.dnx"});
-    QTRY_VERIFY(!e.prompts.log.isEmpty());
-    QTest::qWait(50);
+    Editor e(true, {file, files.path() + "/ignored.dnx"});  // returns once the first show has run
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
     QCOMPARE(e->FProjectFile, QString(expected == "offer" ? file : ""));
     QCOMPARE(e->tree().count(), std::size_t(expected == "offer" ? 6 : 0));
-    // The first show runs once.
+    // The first show runs once: by the time a step queued after a second show has run, the
+    // show is handled and nothing more was asked.
+    QSignalSpy shown(e.form.get(), &TForm1::formShown);
     e->hide();
     e->show();
-    QTest::qWait(50);
+    bool settled = false;
+    QTimer::singleShot(0, [&] { settled = true; });
+    QTRY_VERIFY(settled);
+    QCOMPARE(shown.count(), 0);
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
 }
 

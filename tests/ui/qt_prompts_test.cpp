@@ -37,7 +37,6 @@ private slots:
     void nameFilters_data();
     void nameFilters();
     void fileDialogs();
-    void messageBoxes();
     void answersFromTheRealBoxes();
     void cancelledDialogs();
 };
@@ -66,32 +65,37 @@ void QtPromptsTest::fileDialogs()
     QTemporaryDir dir;
     FileDialogRequest request{dir.path(), "new_tree.dnx",
                               "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*", "dnx", true};
-    QFileDialog save;
-    ConfigureFileDialog(save, request, true);
-    QVERIFY(save.testOption(QFileDialog::DontUseNativeDialog));
-    QCOMPARE(save.acceptMode(), QFileDialog::AcceptSave);
-    QVERIFY(!save.testOption(QFileDialog::DontConfirmOverwrite));
-    QCOMPARE(save.defaultSuffix(), QString("dnx"));
-    QCOMPARE(save.nameFilters(), (QStringList{"Dendrix Projects (*.dnx)", "All Files (*)"}));
-    QCOMPARE(save.directory().absolutePath(), QDir(dir.path()).absolutePath());
+    QtPrompts prompts;
 
-    QFileDialog open;
+    // The open dialog starts in the asked folder with the asked filters, and takes a name that
+    // does not exist: reporting it is the caller's business.
+    QStringList shown;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        shown << dialog->directory().absolutePath() << dialog->nameFilters();
+        dialog->selectFile("missing.dnx");
+        static_cast<QDialog*>(dialog)->accept();
+    });
     request.confirmOverwrite = false;
-    ConfigureFileDialog(open, request, false);
-    QCOMPARE(open.acceptMode(), QFileDialog::AcceptOpen);
-    QCOMPARE(open.fileMode(), QFileDialog::AnyFile);  // a name that does not exist is the caller's to report
-    QVERIFY(open.testOption(QFileDialog::DontConfirmOverwrite));
+    std::optional<QString> chosen = prompts.openFileName(nullptr, request);
+    QCOMPARE(shown,
+             (QStringList{QDir(dir.path()).absolutePath(), "Dendrix Projects (*.dnx)", "All Files (*)"}));
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, QDir(dir.path()).absoluteFilePath("missing.dnx"));
 
     // The default suffix is on the name before the dialog asks about overwriting, so the
     // question is asked for the file that will really be written.
     QFile existing(dir.path() + "/site.dnx");
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.close();
-    QtPrompts prompts;
     QString asked;
+    QString preset;
     WhenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
+        preset = dialog->selectedFiles().value(0);
         dialog->selectFile("site");
         WhenModal([&](QWidget* question) {
             auto* box = qobject_cast<QMessageBox*>(question);
@@ -102,45 +106,41 @@ void QtPromptsTest::fileDialogs()
         static_cast<QDialog*>(dialog)->accept();
     });
     request.confirmOverwrite = true;
-    const std::optional<QString> chosen = prompts.saveFileName(nullptr, request);
+    chosen = prompts.saveFileName(nullptr, request);
+    QCOMPARE(preset, QDir(dir.path()).absoluteFilePath("new_tree.dnx"));
     QVERIFY(chosen);
     QCOMPARE(*chosen, QDir(dir.path()).absoluteFilePath("site.dnx"));
     QVERIFY(asked.contains("site.dnx"));
-}
 
-void QtPromptsTest::messageBoxes()
-{
-    QMessageBox error;
-    ConfigureMessageBox(error, BoxKind::Error, "Cannot open file /x/y.dnx");
-    QCOMPARE(error.icon(), QMessageBox::Critical);
-    QCOMPARE(error.windowTitle(), QString("Dendrix"));
-    QCOMPARE(error.text(), QString("Cannot open file /x/y.dnx."));
-    QCOMPARE(error.standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(error.textFormat(), Qt::PlainText);
-
-    QMessageBox plain;
-    ConfigureMessageBox(plain, BoxKind::Message, "Nothing selected");
-    QCOMPARE(plain.icon(), QMessageBox::NoIcon);
-    QCOMPARE(plain.text(), QString("Nothing selected"));
-    QCOMPARE(plain.standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
-
-    QMessageBox yesNo;
-    ConfigureMessageBox(yesNo, BoxKind::YesNo, "Remove root node? (all tree will be deleted)");
-    QCOMPARE(yesNo.standardButtons(), QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(yesNo.escapeButton(), yesNo.button(QMessageBox::No));
-    QMessageBox three;
-    ConfigureMessageBox(three, BoxKind::YesNoCancel, "Save changes to  project?");
-    QCOMPARE(three.standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    QCOMPARE(three.escapeButton(), three.button(QMessageBox::Cancel));
+    // Without the overwrite question an existing name is taken at once.
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        dialog->selectFile("site.dnx");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    request.confirmOverwrite = false;
+    chosen = prompts.saveFileName(nullptr, request);
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, QDir(dir.path()).absoluteFilePath("site.dnx"));
 }
 
 void QtPromptsTest::answersFromTheRealBoxes()
 {
+    // Each box as the user meets it: its title, plain text, icon and buttons, and the answer
+    // that Esc (or the close box) gives.
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format = Qt::AutoText;
+    };
     QtPrompts prompts;
-    const auto press = [](QMessageBox::StandardButton button) {
-        WhenModal([button](QWidget* modal) {
+    Seen seen;
+    const auto press = [&seen](QMessageBox::StandardButton button) {
+        WhenModal([button, &seen](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
+            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->textFormat()};
             if (button == QMessageBox::NoButton)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -148,22 +148,37 @@ void QtPromptsTest::answersFromTheRealBoxes()
         });
     };
     press(QMessageBox::Yes);
-    QCOMPARE(prompts.askYesNo(nullptr, "q"), Answer::Yes);
+    QCOMPARE(prompts.askYesNo(nullptr, "Remove root node? <b>all</b>"), Answer::Yes);
+    QCOMPARE(seen.title, QString("Dendrix"));
+    QCOMPARE(seen.text, QString("Remove root node? <b>all</b>"));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QCOMPARE(seen.icon, QMessageBox::Question);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
     press(QMessageBox::NoButton);
     QCOMPARE(prompts.askYesNo(nullptr, "q"), Answer::No);
     press(QMessageBox::No);
     QCOMPARE(prompts.askYesNoCancel(nullptr, "q"), Answer::No);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     press(QMessageBox::NoButton);
     QCOMPARE(prompts.askYesNoCancel(nullptr, "q"), Answer::Cancel);
-    QString shown;
-    WhenModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
-        shown = box->windowTitle() + "|" + box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+
+    press(QMessageBox::NoButton);
+    prompts.message(nullptr, "Nothing selected");
+    QCOMPARE(seen.text, QString("Nothing selected"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The error box appends a full stop to a message that ends in a letter, and none to one
+    // that already ends in one.
+    press(QMessageBox::Ok);
     prompts.error(nullptr, "Cannot create file /x");
-    QCOMPARE(shown, QString("Dendrix|Cannot create file /x."));
+    QCOMPARE(seen.title + "|" + seen.text, QString("Dendrix|Cannot create file /x."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.format, Qt::PlainText);
+    press(QMessageBox::NoButton);
+    prompts.error(nullptr, "Done.");
+    QCOMPARE(seen.text, QString("Done."));
 }
 
 void QtPromptsTest::cancelledDialogs()

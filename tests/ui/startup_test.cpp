@@ -1,7 +1,6 @@
 // Start-up's association offer: the prompt created hidden after the colors dialog, offered
 // when the main window is first shown, under the version text in force after the language file.
 
-#include "startup.h"
 #include "ask_to_associate.h"
 #include "byte_text.h"
 #include "colors_form.h"
@@ -12,6 +11,7 @@
 #include "project_file.h"
 #include "prompts.h"
 #include "scripted_prompts.h"
+#include "start_up.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -47,21 +47,21 @@ using Action = std::function<void(TfrmAskToAssociate*)>;
 // One run of the program's start-up over a registry that outlives it, as the user's does.
 struct Run {
     ScriptedPrompts prompts;
-    std::unique_ptr<platform::FileAssociation> association;
-    std::unique_ptr<TForm1> form;
+    platform::FileAssociation association;
+    std::unique_ptr<StartUp> start;
+    TForm1* form;
     int offers = 0;  // times the prompt came up
 
-    Run(MemoryRegistry& registry, const QString& appDir)
-        : association(std::make_unique<platform::FileAssociation>(registry, kExe))
+    Run(MemoryRegistry& registry, const QString& appDir, const QStringList& arguments = {})
+        : association(registry, kExe),
+          start(std::make_unique<StartUp>(prompts, association, appDir, arguments)),
+          form(&start->mainWindow())
     {
-        SetApplicationTitle(QStringLiteral("Dendrix"));
-        form = std::make_unique<TForm1>(prompts, appDir);
-        CreateColorsForm(form.get(), *form);
-        CreateAssociationPrompt(*form, *association);
     }
 
-    // Shows the main window; whenever the prompt comes up, `act` works it and a prompt still
-    // open after that is hidden, so that a fault cannot hang the test.
+    // Shows the main window and waits until its first-show step has run; whenever the prompt
+    // comes up, `act` works it and a prompt still open after that is hidden, so that a fault
+    // cannot hang the test.
     void show(const Action& act)
     {
         QTimer watch;
@@ -74,9 +74,18 @@ struct Run {
             if (prompt->isVisible()) prompt->hide();
         });
         watch.start();
+        QSignalSpy shown(form, &TForm1::formShown);
+        start->show();
+        QVERIFY(shown.wait(5000));
+    }
+
+    // Shows the window again: the show is handled by the time a step queued after it runs.
+    void showAgain()
+    {
         form->show();
-        // FormShow runs on the first pass of the event loop; the wait leaves it ample time.
-        QTest::qWait(100);
+        bool settled = false;
+        QTimer::singleShot(0, [&] { settled = true; });
+        QTRY_VERIFY(settled);
     }
 };
 
@@ -103,12 +112,13 @@ private slots:
         MemoryRegistry registry;
         {
             Run run(registry, appDir());
-            TfrmAskToAssociate* prompt = frmAskToAssociate();
+            TfrmAskToAssociate* prompt = run.form->frmAskToAssociate();
             QVERIFY(prompt);
-            QCOMPARE(prompt->parentWidget(), run.form.get());
-            QVERIFY(frmColors());
+            QCOMPARE(prompt->parentWidget(), static_cast<QWidget*>(run.form));
+            QVERIFY(run.form->frmColors());
+            QCOMPARE(run.form->frmColors()->parentWidget(), static_cast<QWidget*>(run.form));
             QVERIFY(!prompt->isVisible());
-            QVERIFY(!frmColors()->isVisible());
+            QVERIFY(!run.form->frmColors()->isVisible());
 
             bool mainUp = false;
             run.show([&](TfrmAskToAssociate* p) {
@@ -120,8 +130,11 @@ private slots:
             QVERIFY(registry.writes().empty());
 
             // Shown again in the same run (after minimising, say): no second offer.
+            QSignalSpy shownAgain(run.form, &TForm1::formShown);
             run.form->hide();
-            run.show({});
+            run.showAgain();
+            QCOMPARE(shownAgain.count(), 0);
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
             QCOMPARE(run.offers, 1);
         }
         {
@@ -148,8 +161,7 @@ private slots:
         SaveProjectFile(FromQt(path), tree, ProjectSettings{});
         MemoryRegistry registry;
         {
-            Run run(registry, appDir());
-            run.form->setStartupArguments({path});
+            Run run(registry, appDir(), {path, dir.filePath(QStringLiteral("ignored.dnx"))});
             QString openAtOffer;
             run.show([&](TfrmAskToAssociate* p) {
                 openAtOffer = run.form->FProjectFile;
@@ -159,9 +171,8 @@ private slots:
             QCOMPARE(openAtOffer, path);
         }
         {
-            Run run(registry, appDir());
             const QString missing = dir.filePath(QStringLiteral("none.dnx"));
-            run.form->setStartupArguments({missing});
+            Run run(registry, appDir(), {missing});
             run.show({});
             QCOMPARE(run.offers, 0);
             QCOMPARE(run.prompts.log, QStringList{"error: Cannot open file " + missing + "."});

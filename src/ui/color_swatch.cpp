@@ -1,0 +1,51 @@
+#include "color_swatch.h"
+
+#include <QColor>
+#include <QMouseEvent>
+
+namespace dendrix::ui {
+
+QColor ToQColor(TColor c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& c)
+{
+    return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
+           static_cast<TColor>(c.blue()) << 16;
+}
+
+ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
+{
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ColorSwatch::setColor(TColor color)
+{
+    color_ = color & 0xFFFFFF;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ToQColor(color_));
+    setPalette(pal);
+}
+
+void ColorSwatch::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+// A click is a left press and release both on the swatch, like a button's.
+void ColorSwatch::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click) emit clicked();
+}
+
+}  // namespace dendrix::ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "project_settings.h"
+
+#include <QColor>
+#include <QFrame>
+
+namespace dendrix::ui {
+
+/// A colour value (red in the low byte) as Qt's colour and back.
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+/// A flat square filled with a colour; it reacts to the mouse only.
+class ColorSwatch : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColorSwatch(QWidget* parent = nullptr);
+
+    TColor color() const { return color_; }
+    void setColor(TColor color);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TColor color_ = clBlack;
+    bool pressed_ = false;
+};
+
+}  // namespace dendrix::ui

@@ -1,0 +1,38 @@
+#include "start_up.h"
+
+#include "main_window.h"
+#include "prompts.h"
+
+#include <QCoreApplication>
+
+namespace dendrix::ui {
+
+StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const QString& appDir,
+                 const QStringList& projectArguments)
+{
+    // 1. The application title heads every message box.
+    SetApplicationTitle(QStringLiteral("Dendrix"));
+
+    // 2. The main window; its FormCreate runs in the constructor.
+    form_ = std::make_unique<TForm1>(prompts, appDir);
+    form_->setStartupArguments(projectArguments);
+    // The program ends with the main window, whatever other window is still open.
+    QObject::connect(form_.get(), &TForm1::formClosed, QCoreApplication::instance(), &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    // 3. The colors dialog, hidden; its FormCreate applies the language file itself.
+    form_->CreateColorsForm();
+
+    // 4. The association prompt, hidden, under the version text in force after the main
+    // window's language file; FormShow makes the offer last.
+    form_->CreateAssociationPrompt(association);
+}
+
+StartUp::~StartUp() = default;
+
+void StartUp::show()
+{
+    form_->show();
+}
+
+}  // namespace dendrix::ui
