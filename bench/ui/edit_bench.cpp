@@ -7,7 +7,7 @@
 #include "node_tree_view.h"
 #include "tree_model.h"
 
-#include "../../tests/ui/support/scripted_prompts.h"
+#include "scripted_prompts.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,10 @@
 // dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
 #include "errors.h"
+#include "executable.h"
 #include "generator.h"
+#include "messages.h"
 #include "project_file.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,15 +14,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// The editor's own texts for the foreseen outcomes (a language file may replace them there).
-constexpr const char* kNotAProject = "This isn't Dendrix Project File";
-constexpr const char* kNewerVersion = "Please donwload the latest version of Dendrix to open this file.";
-constexpr const char* kNoItemsToSave = "No items to save!";
-constexpr const char* kNoItemsToBuild = "No items to build!";
-
-int Fail(const std::string& message)
+int Fail(std::string_view message)
 {
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
     return 1;
 }
 
@@ -32,10 +27,10 @@ bool Load(const std::string& path, dendrix::Project& project)
         case dendrix::ReadStatus::Ok:
             return true;
         case dendrix::ReadStatus::NotAProject:
-            Fail(kNotAProject);
+            Fail(dendrix::messages::NotProjectFile);
             return false;
         case dendrix::ReadStatus::NewerVersion:
-            Fail(kNewerVersion);
+            Fail(dendrix::messages::NewerVersion);
             return false;
     }
     return false;
@@ -53,19 +48,9 @@ int Resave(const Args& args)
 {
     dendrix::Project project;
     if (!Load(args[0], project)) return 1;
-    if (project.tree.empty()) return Fail(kNoItemsToSave);
+    if (project.tree.empty()) return Fail(dendrix::messages::NoItemsToSave);
     dendrix::SaveProjectFile(args[1], project.tree, project.settings);
     return 0;
-}
-
-/// The application folder's out folder: "out" beside the executable, as the editor uses it.
-std::string DefaultOutDir()
-{
-    std::string exe(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-    exe.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const auto slash = exe.find_last_of('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/out";
 }
 
 int Build(const Args& args)
@@ -76,9 +61,9 @@ int Build(const Args& args)
     }
     dendrix::Project project;
     if (!Load(args[0], project)) return 1;
-    const std::string outDir = args.size() == 3 ? args[2] : DefaultOutDir();
+    const std::string outDir = args.size() == 3 ? args[2] : dendrix::RunningExecutableDir() + "/out";
     if (dendrix::BuildOutput(project.tree, project.settings, outDir) == dendrix::BuildStatus::EmptyTree)
-        return Fail(kNoItemsToBuild);
+        return Fail(dendrix::messages::NoItemsToBuild);
     return 0;
 }
 

@@ -104,19 +104,33 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+InputFile::InputFile(const std::string& path)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fd_ >= 0) ::close(fd_);
+        throw Error("Cannot open file " + path);
+    }
+    regular_ = S_ISREG(st.st_mode);
+    size_ = regular_ ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+InputFile::~InputFile()
+{
+    ::close(fd_);
+}
+
 std::string ReadFileBytes(const std::string& path)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode))
-        throw Error("Cannot open file " + path);
+    const InputFile file(path);
     std::string bytes;
     // The size is only a hint: the file may change while it is read, or be a pipe.
-    bytes.resize(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+    bytes.resize(file.isRegular() ? file.size() + 1 : 65536);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
+        const ssize_t n = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw Error("Cannot open file " + path);
@@ -128,14 +142,12 @@ std::string ReadFileBytes(const std::string& path)
     return bytes;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), target_(path)
+FileWriter::FileWriter(const std::string& path, WriteMode mode) : mode_(mode), path_(path), target_(path)
 {
     if (target_.empty() || !ResolveLinks(target_)) fail();
 
     dir_ = DirName(target_);
     struct stat dirStat;
-    // A folder or a file without any write permission counts as read-only even for the
-    // superuser, as the read-only attribute did where the program comes from.
     if (::stat(dir_.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode))
         fail();
 
@@ -145,26 +157,32 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path), targe
         (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
         fail();
 
-    fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
-    if (fd_ < 0) fail();
-    if (exists) {
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
-        // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    if (mode_ == WriteMode::InPlace) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0) fail();
+    } else {
+        fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
+        if (fd_ < 0) fail();
+        if (exists) {
+            if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
+            // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+                if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+                }
             }
         }
     }
     buffer_.reset(new char[kBufferSize]);
+    capacity_ = kBufferSize;
 }
 
-AtomicFileWriter::~AtomicFileWriter()
+FileWriter::~FileWriter()
 {
     if (fd_ >= 0) ::close(fd_);
     if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-void AtomicFileWriter::fail()
+void FileWriter::fail()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -173,16 +191,16 @@ void AtomicFileWriter::fail()
     throw Error("Cannot create file " + path_);
 }
 
-void AtomicFileWriter::flush()
+void FileWriter::flush()
 {
     if (!WriteAll(fd_, std::string_view(buffer_.get(), used_))) fail();
     used_ = 0;
 }
 
-void AtomicFileWriter::appendLarge(std::string_view bytes)
+void FileWriter::appendLarge(std::string_view bytes)
 {
     flush();
-    if (bytes.size() < kBufferSize) {
+    if (bytes.size() < capacity_) {
         std::memcpy(buffer_.get(), bytes.data(), bytes.size());
         used_ = bytes.size();
     } else if (!WriteAll(fd_, bytes)) {
@@ -190,9 +208,23 @@ void AtomicFileWriter::appendLarge(std::string_view bytes)
     }
 }
 
-void AtomicFileWriter::commit()
+void FileWriter::makeRoom(std::size_t bytes)
 {
     flush();
+    if (bytes <= capacity_) return;
+    buffer_.reset(new char[bytes]);
+    capacity_ = bytes;
+}
+
+void FileWriter::commit()
+{
+    flush();
+    if (mode_ == WriteMode::InPlace) {
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end < 0 || ::ftruncate(fd_, end) != 0) fail();
+        if (::close(std::exchange(fd_, -1)) != 0) fail();
+        return;
+    }
     if (::fsync(fd_) != 0) fail();
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) fail();
@@ -205,7 +237,7 @@ void AtomicFileWriter::commit()
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    AtomicFileWriter file(path);
+    FileWriter file(path, WriteMode::Atomic);
     file.append(bytes);
     file.commit();
 }

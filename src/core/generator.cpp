@@ -1,18 +1,17 @@
 #include "generator.h"
 
+#include "byte_sink.h"
 #include "errors.h"
 #include "file_io.h"
+#include "integer.h"
+#include "open_folders.h"
 #include "runtime_chunks.h"
 #include "styles.h"
 
-#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,56 +83,44 @@ char* PutJsEscaped(char* to, std::string_view text)
     return to;
 }
 
-/// True for an optional sign followed by one or more decimal digits: such a Target is a
-/// number literal in the script and is written as it stands.
-bool IsDecimalInteger(std::string_view text)
-{
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-    if (text.empty()) return false;
-    for (char ch : text)
-        if (ch < '0' || ch > '9') return false;
-    return true;
-}
-
-/// Where the script goes: a buffer that, when a file is attached, is emptied into the file
-/// whenever it fills, so that a large script never sits in memory whole. Each line first
-/// asks for room for its longest possible form; the puts then need no checks.
+/// The script's lines put into a sink (byte_sink.h). Each line first asks for room for its
+/// longest possible form; the puts then need no checks.
+template <class Sink>
 class ScriptOut {
 public:
-    static constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-    explicit ScriptOut(int fd = -1) : fd_(fd), buffer_(fd >= 0 ? 2 * kChunk : 1 << 16) {}
+    explicit ScriptOut(Sink& sink) : sink_(sink) {}
+    ~ScriptOut()
+    {
+        if (at_) sink_.advance(at_);
+    }
+    ScriptOut(const ScriptOut&) = delete;
+    ScriptOut& operator=(const ScriptOut&) = delete;
 
     void room(std::size_t bytes)
     {
-        if (used_ + bytes <= buffer_.size()) return;
-        if (fd_ >= 0) flush();
-        if (used_ + bytes > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes));
+        if (static_cast<std::size_t>(end_ - at_) >= bytes) return;
+        if (at_) sink_.advance(at_);
+        // Asking for more than the line needs lets many short lines share one request.
+        const std::size_t ask = std::max<std::size_t>(bytes, kBatch);
+        at_ = sink_.reserve(ask);
+        end_ = at_ + ask;
     }
     void put(std::string_view text)
     {
-        std::memcpy(buffer_.data() + used_, text.data(), text.size());
-        used_ += text.size();
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
-    void put(char ch) { buffer_[used_++] = ch; }
-    void number(std::uint64_t value)
-    {
-        char* at = buffer_.data() + used_;
-        used_ = static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - buffer_.data());
-    }
+    void put(char ch) { *at_++ = ch; }
+    void number(std::uint64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
     /// A double-quoted, escaped string: needs room for 2 * size + 2.
     void quoted(std::string_view text)
     {
         put('"');
-        used_ = static_cast<std::size_t>(PutJsEscaped(buffer_.data() + used_, text) - buffer_.data());
+        at_ = PutJsEscaped(at_, text);
         put('"');
     }
     /// Ends a line (room for its CR LF is part of every line's request).
-    void line()
-    {
-        put(kEol);
-        if (fd_ >= 0 && used_ >= kChunk) flush();
-    }
+    void line() { put(kEol); }
     /// A whole line of fixed text.
     void line(std::string_view text)
     {
@@ -141,25 +128,13 @@ public:
         put(text);
         line();
     }
-    /// Writes what is left; false when any write failed.
-    bool finish()
-    {
-        if (fd_ >= 0) flush();
-        return ok_;
-    }
-    std::string text() const { return std::string(buffer_.data(), used_); }
 
 private:
-    void flush()
-    {
-        ok_ = ok_ && WriteAll(fd_, std::string_view(buffer_.data(), used_));
-        used_ = 0;
-    }
+    static constexpr std::size_t kBatch = 4096;
 
-    int fd_;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
-    bool ok_ = true;
+    Sink& sink_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 constexpr std::size_t kNumber = 24;  // room for one decimal number
@@ -171,56 +146,6 @@ std::string JoinPath(const std::string& dir, std::string_view name)
     path += name;
     return path;
 }
-
-
-bool HasWriteBit(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
-
-/// A file of the out folder, rewritten in place: opened (or created), written from the start
-/// and cut to the new length. Writing over the old file's pages costs little more than
-/// reading it, where a new file renamed over the old one costs several times as much for a
-/// large script; and unlike a saved project the output holds nothing that another build
-/// cannot make again. A failed write reports the file, as the error box shows it. The same
-/// targets fail as for a project save: a missing or read-only folder, a read-only file, a
-/// folder in the file's place.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path) : failure_("Cannot create file " + path)
-    {
-        const auto slash = path.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat dirStat, old;
-        if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || !HasWriteBit(dirStat.st_mode))
-            throw failure_;
-        // Permission bits count even for the superuser, as a read-only attribute would.
-        if (::stat(path.c_str(), &old) == 0 &&
-            (!S_ISREG(old.st_mode) || !HasWriteBit(old.st_mode) || ::access(path.c_str(), W_OK) != 0))
-            throw failure_;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) throw failure_;
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-
-    int fd() const { return fd_; }
-
-    /// Cuts the file where the writing ended and closes it; `written` says whether every
-    /// write succeeded.
-    void commit(bool written)
-    {
-        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-        written = written && end >= 0 && ::ftruncate(fd_, end) == 0;
-        const bool closed = ::close(std::exchange(fd_, -1)) == 0;
-        if (!written || !closed) throw failure_;
-    }
-
-private:
-    Error failure_;
-    int fd_ = -1;
-};
 
 }  // namespace
 
@@ -256,26 +181,26 @@ inline void Prefetch(const std::vector<const TreeNode*>& nodes, std::size_t i)
 #endif
 }
 
-void AppendChunk(ScriptOut& out, int chunk)
+template <class Out>
+void AppendChunk(Out& out, int chunk)
 {
     for (std::string_view line : RuntimeChunkLines(chunk)) out.line(line);
 }
 
-void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& out)
+template <class Sink>
+void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
 {
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    ScriptOut<Sink> out(sink);
     const std::size_t count = tree.count();
 
     // One walk gathers what the blocks before the data lines need, so that only the data
-    // lines visit the nodes again: each node's parent, whether it is a folder marked opened,
-    // and the icon number of every node that names an image (distinct names in order of
+    // lines visit the nodes again: each node's parent, whether it is open at start, and the icon number of every node that names an image (distinct names in order of
     // first appearance, folders included).
     std::vector<const TreeNode*> nodes;
     nodes.reserve(count);
     tree.forEach([&nodes](const TreeNode* node) { nodes.push_back(node); });
     std::vector<std::uint32_t> parentOf(count);
-    enum : char { kDocument = 1, kMarkedOpen = 2, kOpen = 4 };
-    std::vector<char> flags(count);
+    std::vector<char> open(count);
     std::unordered_map<std::string_view, std::uint32_t> iconNumbers;
     std::vector<std::string_view> icons;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> iconCases;  // entry, icon number
@@ -284,11 +209,9 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
             const TreeNode* node = nodes[i];
             Prefetch(nodes, i);
             const TreeNode* parent = node->parent();
-            parentOf[i] = parent ? static_cast<std::uint32_t>(tree.absoluteIndex(parent)) : kNone;
+            parentOf[i] = parent ? static_cast<std::uint32_t>(tree.absoluteIndex(parent)) : kNoParent;
             const TMyRec& record = node->record();
-            const std::string& state = record.OpenState;
-            if (node->isDocument()) flags[i] = kDocument;
-            else if (state.size() == 1 && state[0] == '1') flags[i] = kMarkedOpen;
+            open[i] = IsMarkedOpen(*node);
             if (!record.ImageName.empty()) {
                 const auto it =
                     iconNumbers.try_emplace(record.ImageName, static_cast<std::uint32_t>(icons.size())).first;
@@ -328,15 +251,10 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
     }
     AppendChunk(out, 3);
 
-    // Folders to open at start: those marked opened and every ancestor of theirs but the
-    // root. Marks only travel from a node to its parent, which has a smaller index, so one
-    // descending pass closes the set upwards. Documents marked this way open nothing.
-    for (std::size_t i = count; i-- > 1;) {
-        const std::uint32_t parent = parentOf[i];
-        if ((flags[i] & (kMarkedOpen | kOpen)) && parent != kNone && parent != 0) flags[parent] |= kOpen;
-    }
+    // A document flagged as an ancestor has no folder to open in the page.
+    CloseOpenSetUpwards(open, parentOf);
     for (std::size_t i = 1; i < count; ++i) {
-        if (!(flags[i] & (kMarkedOpen | kOpen)) || (flags[i] & kDocument)) continue;
+        if (!open[i] || nodes[i]->isDocument()) continue;
         out.room(32 + kNumber);
         out.put("    clickOnNode(");
         out.number(i);
@@ -369,7 +287,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
         const std::string& caption = node->caption();
         const std::string& link = node->record().Link;
         const std::string& target = node->record().Target;
-        const std::uint32_t parentEntry = parentOf[i] != kNone ? hangOn[parentOf[i]] : 0;
+        const std::uint32_t parentEntry = parentOf[i] != kNoParent ? hangOn[parentOf[i]] : 0;
         const bool document = i > 0 && node->isDocument();
         hangOn[i] = document ? parentEntry : static_cast<std::uint32_t>(i);
         out.room(2 * (caption.size() + link.size() + target.size()) + 48 + 2 * kNumber);
@@ -393,7 +311,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
                 out.put(", gFld(");
             } else {
                 out.put(", gLnk(");
-                if (IsDecimalInteger(target)) out.put(target);
+                if (IsDecimalLiteral(target)) out.put(target);
                 else out.quoted(target);
                 out.put(", ");
             }
@@ -410,9 +328,12 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, ScriptOut& 
 
 std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options)
 {
-    ScriptOut out;
-    WriteScript(tree, options, out);
-    return out.text();
+    std::string text;
+    {
+        StringSink sink(text);
+        WriteScript(tree, options, sink);
+    }
+    return text;
 }
 
 std::string GenerateStyleSheet(const StyleSettings& style)
@@ -429,13 +350,13 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
 {
     if (tree.empty()) return BuildStatus::EmptyTree;
     {
-        OutputFile script(JoinPath(outDir, kScriptFileName));
-        ScriptOut out(script.fd());
-        WriteScript(tree, settings.options, out);
-        script.commit(out.finish());
+        FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::InPlace);
+        WriteScript(tree, settings.options, script);
+        script.commit();
     }
-    OutputFile sheet(JoinPath(outDir, kStyleSheetFileName));
-    sheet.commit(WriteAll(sheet.fd(), GenerateStyleSheet(settings.style)));
+    FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::InPlace);
+    sheet.append(GenerateStyleSheet(settings.style));
+    sheet.commit();
     return BuildStatus::Built;
 }
 

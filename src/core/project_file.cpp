@@ -1,14 +1,13 @@
 #include "project_file.h"
 
+#include "byte_sink.h"
 #include "errors.h"
+#include "field_rules.h"
 #include "file_io.h"
 #include "integer.h"
 #include "line_reader.h"
 #include "styles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -121,16 +120,9 @@ std::string Quote(std::string_view text)
 {
     constexpr std::size_t kMax = 60;
     std::string shown;
-    for (char c : text.substr(0, kMax)) shown += (c == '\r' || c == '\n' || c == '\0') ? '?' : c;
+    for (char c : text.substr(0, kMax)) shown += IsLineBreakOrNul(c) ? '?' : c;
     if (text.size() > kMax) shown += "...";
     return "\"" + shown + "\"";
-}
-
-bool HasLineBreakOrNul(std::string_view text)
-{
-    for (char c : text)
-        if (c == '\r' || c == '\n' || c == '\0') return true;
-    return false;
 }
 
 [[noreturn]] void Refuse(std::size_t n, const TreeNode& node, const std::string& problem)
@@ -149,21 +141,19 @@ void CheckField(std::size_t n, const TreeNode& node, const char* name, std::stri
                    "\" that ends its section");
 }
 
-/// Refuses, before anything is written, a project whose texts would read back differently,
-/// and returns the exact size of its file text.
-std::size_t CheckAndMeasure(const NodeTree& tree, const ProjectSettings& settings)
+/// Refuses, before anything is written, a project whose texts would read back differently.
+void Check(const NodeTree& tree, const ProjectSettings& settings)
 {
     const GlobalOptions& options = settings.options;
     if (HasLineBreakOrNul(options.TargetFrame))
         throw Error("Cannot save the target frame name: it contains a line break or NUL character");
 
-    std::size_t size = 0;
     std::size_t n = 0;
-    WalkWithDepth(tree, [&](const TreeNode* node, std::size_t depth) {
+    tree.forEach([&](const TreeNode* node) {
         const std::string& caption = node->caption();
         if (HasLineBreakOrNul(caption))
             Refuse(n, *node, "its caption contains a line break or NUL character");
-        if (!caption.empty() && (caption.front() == ' ' || caption.front() == '\t'))
+        if (HasLeadingIndentation(caption))
             Refuse(n, *node, "its caption begins with a blank or TAB, which would be read as indentation");
         if (!node->parent() && caption == kKindMarker)
             Refuse(n, *node,
@@ -173,23 +163,9 @@ std::size_t CheckAndMeasure(const NodeTree& tree, const ProjectSettings& setting
         CheckField(n, *node, "Target", rec.Target, kStateMarker);
         CheckField(n, *node, "OpenState", rec.OpenState, kOptionMarker);
         CheckField(n, *node, "ImageName", rec.ImageName, kEndMarker);
-        size += depth + caption.size() + 1 + rec.Link.size() + rec.Target.size() + rec.OpenState.size() +
-                rec.ImageName.size() + 6 * kCrLf.size();
         ++n;
     });
-    size += kProjectHeader.size() + kProjectVersion.size() + kKindMarker.size() + kLinkMarker.size() +
-            kTargetMarker.size() + kStateMarker.size() + kOptionMarker.size() + options.TargetFrame.size() +
-            kUseTextLinks.size() + 5 * 7 + 3 * 2 + kAutoCloseYes.size() + kImageMarker.size() +
-            kEndMarker.size() + 20 * kCrLf.size();
-    return size;
 }
-
-/// Output into a string (the writer's text in memory).
-struct StringOut {
-    std::string& text;
-    void append(std::string_view bytes) { text.append(bytes); }
-    void append(std::size_t count, char c) { text.append(count, c); }
-};
 
 template <class Out>
 void Line(Out& out, std::string_view text)
@@ -220,7 +196,7 @@ std::string Decoration(std::int32_t index)
     return std::to_string(index >= 0 && index <= 3 ? index : -1);
 }
 
-/// Writes the whole file text; the project must have passed CheckAndMeasure.
+/// Writes the whole file text into a sink (byte_sink.h); the project must have passed Check.
 template <class Out>
 void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& settings)
 {
@@ -311,31 +287,27 @@ ReadStatus ReadProjectText(std::string_view bytes, Project& out)
 
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
 {
+    Check(tree, settings);
+    // Measured first, so that a large text is built in one block of its exact size.
+    CountingSink counter;
+    WriteProject(counter, tree, settings);
     std::string text;
-    text.reserve(CheckAndMeasure(tree, settings));
-    StringOut out{text};
-    WriteProject(out, tree, settings);
+    text.reserve(counter.count());
+    {
+        StringSink sink(text);
+        WriteProject(sink, tree, settings);
+    }
     return text;
 }
 
 ReadStatus LoadProjectFile(const std::string& path, Project& out)
 {
-    // Read in chunks: the file is never held whole beside the tree made from it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        if (fd >= 0) ::close(fd);
-        throw Error("Cannot open file " + path);
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    // A small file needs no more than its own size of buffer.
+    // Read in chunks: the file is never held whole beside the tree made from it. A small
+    // file needs no more than its own size of buffer.
+    const InputFile file(path);
     const std::size_t chunk = std::size_t(1) << 20;
-    const auto size = static_cast<std::size_t>(std::max<off_t>(st.st_size, 0));
-    FileLineScanner scanner(fd, path,
-                            S_ISREG(st.st_mode) ? std::clamp<std::size_t>(size + 1, 4096, chunk) : chunk);
+    FileLineScanner scanner(file.fd(), path,
+                            file.isRegular() ? std::clamp<std::size_t>(file.size() + 1, 4096, chunk) : chunk);
     return ReadProject(scanner, out);
 }
 
@@ -343,8 +315,8 @@ void SaveProjectFile(const std::string& path, const NodeTree& tree, const Projec
 {
     // Everything is checked before the file is touched; then the text goes out through one
     // buffer instead of being built whole in memory.
-    CheckAndMeasure(tree, settings);
-    AtomicFileWriter file(path);
+    Check(tree, settings);
+    FileWriter file(path, WriteMode::Atomic);
     WriteProject(file, tree, settings);
     file.commit();
 }

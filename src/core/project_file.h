@@ -35,7 +35,7 @@ enum class ReadStatus {
 
 /// Reads a project from the bytes of a file. All or nothing: `out` is replaced only when the
 /// whole text has been read (Ok); after a refusal or an Error it is exactly as it was.
-/// Errors carry the platform's texts ("'%s' is not a valid integer value", "Invalid level (%d)
+/// Errors carry the texts the error box shows ("'%s' is not a valid integer value", "Invalid level (%d)
 /// for item "%s"", "Invalid index", colour conversion errors), or say that the tree section
 /// has no end marker.
 ReadStatus ReadProjectText(std::string_view bytes, Project& out);

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 
+#include <optional>
 #include <string>
 
 namespace dendrix {
@@ -40,7 +41,8 @@ inline const std::string& TextOf(const RegistryValue& value, const std::string& 
 }
 
 /// A small registry: keys below a hive, typed values. Key paths use backslashes
-/// ("DNXPFile\shell\open\command") and are opaque strings to the store.
+/// ("DNXPFile\shell\open\command") and are opaque strings to the store; key paths and
+/// value names compare without regard to ASCII case, as the system registry's do.
 ///
 /// Reads open the key only if it exists; a key that is missing or cannot be opened reads
 /// as empty. Writes open the key creating every missing level.
@@ -48,15 +50,27 @@ class Registry {
 public:
     virtual ~Registry() = default;
 
+    /// A key path or value name in the form stores compare: ASCII letters in lower case,
+    /// every other byte as it is.
+    static std::string Folded(std::string text);
+
     /// Reads a value as text: a missing key or value reads empty; a plain or expandable
     /// string reads as its text; any other type throws Error("Invalid data type for '<name>'").
     /// An empty name is the key's default value.
-    virtual std::string readString(Hive hive, const std::string& key, const std::string& name) = 0;
+    std::string readString(Hive hive, const std::string& key, const std::string& name);
 
     /// Writes a plain string value, creating every missing key level. Throws
-    /// Error("Failed to set data for '<name>'") when the key cannot be created or written.
-    virtual void writeString(Hive hive, const std::string& key, const std::string& name,
-                             const std::string& value) = 0;
+    /// Error("Failed to set data for '<name>'") (or a more precise text naming the
+    /// store) when the key cannot be created or written.
+    void writeString(Hive hive, const std::string& key, const std::string& name, const std::string& value);
+
+protected:
+    /// The stored value, or nothing for a missing key or value or one that cannot be read.
+    virtual std::optional<RegistryValue> readValue(Hive hive, const std::string& key,
+                                                   const std::string& name) = 0;
+    /// Stores the value, creating every missing key level; throws as writeString says.
+    virtual void writeValue(Hive hive, const std::string& key, const std::string& name,
+                            const RegistryValue& value) = 0;
 };
 
 }  // namespace dendrix

@@ -1,6 +1,7 @@
 #include "styles.h"
 
 #include "errors.h"
+#include "integer.h"
 
 namespace dendrix {
 
@@ -27,13 +28,7 @@ TColor HtmlToColor(std::string_view text)
     bool valid = reordered.size() == 9;
     for (std::size_t i = 3; valid && i < reordered.size(); ++i) {
         const char c = reordered[i];
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
+        const int d = HexDigitValue(c);
         valid = d >= 0;
         color = color << 4 | static_cast<TColor>(d);
     }

@@ -2,14 +2,12 @@
 
 #include "association.h"
 #include "desktop_integration.h"
+#include "executable.h"
 #include "registry_store.h"
 
 #include <QString>
 
-#include <unistd.h>
-#include <climits>
 #include <utility>
-#include <vector>
 
 namespace dendrix::platform {
 
@@ -88,17 +86,6 @@ void FileAssociation::registerFileType()
 void FileAssociation::writeNeverAsk(const std::string& version)
 {
     WriteNeverAsk(registry_, version);
-}
-
-std::string RunningExecutablePath()
-{
-    std::vector<char> buffer(PATH_MAX);
-    for (;;) {
-        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0) return {};
-        if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 }  // namespace dendrix::platform

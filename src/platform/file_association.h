@@ -47,8 +47,4 @@ private:
     DesktopRegistration* desktop_;
 };
 
-/// The full path of the running executable as the system reports it (/proc/self/exe), bytes
-/// unchanged.
-std::string RunningExecutablePath();
-
 }  // namespace dendrix::platform

@@ -81,14 +81,6 @@ bool DecodeText(const QJsonValue& value, std::string* text)
     return true;
 }
 
-std::string Folded(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 bool ValidValue(const QJsonValue& entry)
 {
     const QJsonObject value = entry.toObject();
@@ -149,7 +141,7 @@ int FindIndex(const QJsonArray& entries, const QString& field, const std::string
     for (int i = 0; i < entries.size(); ++i) {
         std::string text;
         DecodeText(entries.at(i).toObject().value(field), &text);
-        if (Folded(text) == folded) return i;
+        if (Registry::Folded(text) == folded) return i;
     }
     return -1;
 }
@@ -173,10 +165,10 @@ std::optional<RegistryValue> RegistryStore::value(Hive hive, const std::string& 
     QJsonObject root;
     if (LoadDocument(filePath_, &root) != Load::Loaded) return std::nullopt;
     const QJsonArray keys = root.value(QStringLiteral("hives")).toObject().value(HiveName(hive)).toArray();
-    const int keyIndex = FindIndex(keys, QStringLiteral("key"), Folded(key));
+    const int keyIndex = FindIndex(keys, QStringLiteral("key"), Registry::Folded(key));
     if (keyIndex < 0) return std::nullopt;
     const QJsonArray values = keys.at(keyIndex).toObject().value(QStringLiteral("values")).toArray();
-    const int valueIndex = FindIndex(values, QStringLiteral("name"), Folded(name));
+    const int valueIndex = FindIndex(values, QStringLiteral("name"), Registry::Folded(name));
     if (valueIndex < 0) return std::nullopt;
     const QJsonObject found = values.at(valueIndex).toObject();
     RegistryValue result;
@@ -185,16 +177,15 @@ std::optional<RegistryValue> RegistryStore::value(Hive hive, const std::string& 
     return result;
 }
 
-std::string RegistryStore::readString(Hive hive, const std::string& key, const std::string& name)
+std::optional<RegistryValue> RegistryStore::readValue(Hive hive, const std::string& key, const std::string& name)
 {
-    const auto found = value(hive, key, name);
-    return found ? TextOf(*found, name) : std::string();
+    return value(hive, key, name);
 }
 
-void RegistryStore::writeString(Hive hive, const std::string& key, const std::string& name,
-                                const std::string& value)
+void RegistryStore::writeValue(Hive hive, const std::string& key, const std::string& name,
+                               const RegistryValue& value)
 {
-    setValue(hive, key, name, RegistryValue{ValueType::String, value});
+    setValue(hive, key, name, value);
 }
 
 void RegistryStore::setValue(Hive hive, const std::string& key, const std::string& name,
@@ -222,7 +213,7 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
 
     QJsonObject hives = root.value(QStringLiteral("hives")).toObject();
     QJsonArray keys = hives.value(HiveName(hive)).toArray();
-    int keyIndex = FindIndex(keys, QStringLiteral("key"), Folded(key));
+    int keyIndex = FindIndex(keys, QStringLiteral("key"), Registry::Folded(key));
     if (keyIndex < 0) {
         keys.append(
             QJsonObject{{QStringLiteral("key"), EncodeText(key)}, {QStringLiteral("values"), QJsonArray()}});
@@ -230,7 +221,7 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
     }
     QJsonObject keyObject = keys.at(keyIndex).toObject();
     QJsonArray values = keyObject.value(QStringLiteral("values")).toArray();
-    const int valueIndex = FindIndex(values, QStringLiteral("name"), Folded(name));
+    const int valueIndex = FindIndex(values, QStringLiteral("name"), Registry::Folded(name));
     // A value written again under another case keeps its first spelling, as a key does.
     const QJsonObject entry{
         {QStringLiteral("name"),

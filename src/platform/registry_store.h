@@ -11,7 +11,7 @@ namespace dendrix::platform {
 
 /// The registry of this platform: the two hives of one user, kept as one JSON document in
 /// the user's configuration folder. Key paths and value names are opaque strings inside the
-/// document (never file or folder names) and compare without regard to ASCII case.
+/// document (never file or folder names).
 ///
 /// Every call reads the file afresh; every write replaces it atomically under a lock file.
 /// A file that cannot be read or parsed reads as empty and refuses every write, so that it
@@ -27,14 +27,15 @@ public:
 
     const QString& filePath() const { return filePath_; }
 
-    std::string readString(Hive hive, const std::string& key, const std::string& name) override;
-    void writeString(Hive hive, const std::string& key, const std::string& name,
-                     const std::string& value) override;
-
     /// Typed access. value() is empty for a missing value or an unreadable store; setValue
-    /// throws FailedToSetData(name) like writeString.
+    /// throws like writeString.
     std::optional<RegistryValue> value(Hive hive, const std::string& key, const std::string& name) const;
     void setValue(Hive hive, const std::string& key, const std::string& name, const RegistryValue& value);
+
+protected:
+    std::optional<RegistryValue> readValue(Hive hive, const std::string& key, const std::string& name) override;
+    void writeValue(Hive hive, const std::string& key, const std::string& name,
+                    const RegistryValue& value) override;
 
 private:
     QString filePath_;

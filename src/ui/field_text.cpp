@@ -1,13 +1,25 @@
 #include "field_text.h"
 
-#include <limits>
+#include "field_rules.h"
 
 namespace dendrix::ui {
+
+namespace {
+
+/// Whether the rule holds for the byte an ASCII character stands for; the rules name ASCII
+/// bytes only, so no other character is ever removed.
+template <class Rule>
+bool Matches(QChar c, Rule rule)
+{
+    return c.unicode() < 0x80 && rule(static_cast<char>(c.unicode()));
+}
+
+}  // namespace
 
 QString CleanFieldText(const QString& text)
 {
     QString out = text;
-    out.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == u'\0'; });
+    out.removeIf([](QChar c) { return Matches(c, dendrix::IsLineBreakOrNul); });
     return out;
 }
 
@@ -15,27 +27,9 @@ QString CleanCaptionText(const QString& text)
 {
     QString out = CleanFieldText(text);
     qsizetype lead = 0;
-    while (lead < out.size() && (out[lead] == u' ' || out[lead] == u'\t')) ++lead;
+    while (lead < out.size() && Matches(out[lead], dendrix::IsIndentation)) ++lead;
     out.remove(0, lead);
     return out;
-}
-
-std::optional<int> ParseDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    if (i == text.size()) return std::nullopt;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(value);
 }
 
 }  // namespace dendrix::ui

@@ -2,18 +2,12 @@
 
 #include <QString>
 
-#include <optional>
-#include <string_view>
-
 namespace dendrix::ui {
 
-/// What a typed or pasted text may carry into a node or a project: the project file is
-/// line-based and reads its tree section by indentation, so CR, LF and NUL never survive a
-/// save, and a caption's leading blanks and TABs would be read back as depth.
+/// The core's field rules (field_rules.h) applied to what is typed or pasted into an edit box:
+/// a character is removed exactly when its byte would be. Working on the QString keeps every
+/// other character, and the cursor position, as the user has them.
 QString CleanFieldText(const QString& text);
 QString CleanCaptionText(const QString& text);
-
-/// A decimal integer (optional sign, digits, nothing else) that fits 32 bits; nullopt otherwise.
-std::optional<int> ParseDecimal(std::string_view text);
 
 }  // namespace dendrix::ui

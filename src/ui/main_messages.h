@@ -1,40 +1,35 @@
 #pragma once
 
+#include "messages.h"
+
 #include <QString>
 
-#include <array>
+#include <string_view>
 
 namespace dendrix::ui {
 
-/// The main window's seventeen message texts, with their built-in wording. The language
-/// file replaces them in the order of `kOrder`.
+/// The main window's seventeen message texts, starting from the core's built-in wording;
+/// the language file replaces them.
 struct MainMessages {
-    QString NoItemsToBuild = QStringLiteral("No items to build!");
-    QString SaveChangesTo = QStringLiteral("Save changes to ");
-    QString SaveChangesProject = QStringLiteral(" project?");
-    QString NewFolder = QStringLiteral("New Folder");
-    QString NewDocument = QStringLiteral("New Document");
-    QString RootFolder = QStringLiteral("Root Folder");
-    QString SameNode = QStringLiteral("Destination node is the same as the source node");
-    QString CantDragRoot = QStringLiteral("Can't drag/drop the root");
-    QString ParentOntoChild = QStringLiteral("Can't drop parent onto child");
-    QString SelectFolder = QStringLiteral("Please select folder.");
-    QString NothingSelected = QStringLiteral("Nothing selected");
-    QString RemoveRoot = QStringLiteral("Remove root node? (all tree will be deleted)");
-    QString NoItemsToSave = QStringLiteral("No items to save!");
-    QString SaveAsHint = QStringLiteral("Save as...");
-    QString SaveHint = QStringLiteral("Save");
-    QString NewerVersion = QStringLiteral("Please donwload the latest version of Dendrix to open this file.");
-    QString NotProjectFile = QStringLiteral("This isn't Dendrix Project File");
+    static QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-    /// The texts in the order in which they are set (and replaced).
-    static constexpr std::array<QString MainMessages::*, 17> kOrder{
-        &MainMessages::NoItemsToBuild, &MainMessages::SaveChangesTo,   &MainMessages::SaveChangesProject,
-        &MainMessages::NewFolder,      &MainMessages::NewDocument,     &MainMessages::RootFolder,
-        &MainMessages::SameNode,       &MainMessages::CantDragRoot,    &MainMessages::ParentOntoChild,
-        &MainMessages::SelectFolder,   &MainMessages::NothingSelected, &MainMessages::RemoveRoot,
-        &MainMessages::NoItemsToSave,  &MainMessages::SaveAsHint,      &MainMessages::SaveHint,
-        &MainMessages::NewerVersion,   &MainMessages::NotProjectFile};
+    QString NoItemsToBuild = Text(messages::NoItemsToBuild);
+    QString SaveChangesTo = Text(messages::SaveChangesTo);
+    QString SaveChangesProject = Text(messages::SaveChangesProject);
+    QString NewFolder = Text(messages::NewFolder);
+    QString NewDocument = Text(messages::NewDocument);
+    QString RootFolder = Text(messages::RootFolder);
+    QString SameNode = Text(messages::SameNode);
+    QString CantDragRoot = Text(messages::CantDragRoot);
+    QString ParentOntoChild = Text(messages::ParentOntoChild);
+    QString SelectFolder = Text(messages::SelectFolder);
+    QString NothingSelected = Text(messages::NothingSelected);
+    QString RemoveRoot = Text(messages::RemoveRoot);
+    QString NoItemsToSave = Text(messages::NoItemsToSave);
+    QString SaveAsHint = Text(messages::SaveAsHint);
+    QString SaveHint = Text(messages::SaveHint);
+    QString NewerVersion = Text(messages::NewerVersion);
+    QString NotProjectFile = Text(messages::NotProjectFile);
 };
 
 }  // namespace dendrix::ui

@@ -5,6 +5,7 @@
 #include "caption_delegate.h"
 #include "errors.h"
 #include "field_text.h"
+#include "integer.h"
 #include "node_tree_view.h"
 #include "pictures.h"
 #include "prompts.h"
@@ -125,8 +126,8 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, co
 
 int ItemIndexOf(const std::string& text, int count)
 {
-    const std::optional<int> value = ParseDecimal(text);
-    return value && *value >= 0 && *value < count ? *value : -1;
+    std::int32_t value = 0;
+    return TryParseDecimal(text, value) && value >= 0 && value < count ? value : -1;
 }
 
 bool IsEnter(int key)

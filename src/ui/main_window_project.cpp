@@ -9,6 +9,7 @@
 #include "file_io.h"
 #include "generator.h"
 #include "node_tree_view.h"
+#include "open_folders.h"
 #include "project_file.h"
 #include "prompts.h"
 #include "tree_model.h"
@@ -191,25 +192,12 @@ void TForm1::AfterLoad()
         return;
     }
 
-    // Folders opened in the file are shown with all their ancestors open. The marks are made
-    // in one pass (a walk up stops at an ancestor already marked, whose own ancestors are
-    // then marked too), and the folders are expanded before anything asks the view for its
-    // layout, so a large project opens in linear time.
-    const std::size_t count = nodes.count();
-    std::vector<char> open(count, 0);
-    for (std::size_t n = 1; n < count; ++n) {
-        const TreeNode* node = nodes.nodeAt(n);
-        if (node->isDocument() || node->record().OpenState != "1") continue;
-        open[n] = 1;
-        for (const TreeNode* p = node->parent(); p && p != nodes.root(); p = p->parent()) {
-            char& mark = open[nodes.absoluteIndex(p)];
-            if (mark) break;
-            mark = 1;
-        }
-    }
+    // The folders are expanded before anything asks the view for its layout, so a large
+    // project opens in linear time.
+    const std::vector<char> open = FoldersOpenAtStart(nodes);
     TreeNode* root = nodes.root();
     expandNode(root);  // always, whatever its own state line says
-    for (std::size_t n = 1; n < count; ++n)
+    for (std::size_t n = 1; n < open.size(); ++n)
         if (open[n]) expandNode(nodes.nodeAt(n));  // a childless folder stays closed
 
     selectNode(root);

@@ -63,6 +63,25 @@ mkdir "$work/folder.dnx"
 expect resave-onto-folder 1 "" "Cannot create file $work/folder.dnx." -- "$cli" resave "$sample" "$work/folder.dnx"
 check no-temporary-left '[[ $(ls -A "$work" | grep -c tmp) == 0 ]]'
 
+# build: the arguments, the default out folder beside the program, and nothing written on failure.
+mkdir "$work/site" "$work/app" "$work/app/out"
+cp "$cli" "$work/app/dendrix-cli"
+expect build-into-folder 0 "" "" -- "$cli" build "$sample" --out "$work/site"
+check build-writes-both '[[ $(ls "$work/site" | tr "\n" " ") == "Ramulet.js Ramuletstyle.css " ]]'
+check build-script-has-entries 'grep -q "^foldersTree = gFld(" "$work/site/Ramulet.js"'
+expect build-default-out 0 "" "" -- "$work/app/dendrix-cli" build "$sample"
+check build-default-out-same-bytes 'cmp -s "$work/site/Ramulet.js" "$work/app/out/Ramulet.js" && cmp -s "$work/site/Ramuletstyle.css" "$work/app/out/Ramuletstyle.css"'
+for args in "--out" "--to $work/site" "--out $work/site extra"; do
+    # shellcheck disable=SC2086
+    expect "build-usage $args" 2 "" "Usage: dendrix-cli build PROJECT [--out DIR]" -- "$cli" build "$sample" $args
+done
+expect build-empty 1 "" "No items to build!" -- "$cli" build "$work/empty.dnx" --out "$work/app"
+check build-empty-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'
+expect build-missing-folder 1 "" "Cannot create file $work/none/Ramulet.js." -- "$cli" build "$sample" --out "$work/none"
+check build-creates-no-folder '[[ ! -e "$work/none" ]]'
+expect build-bad-project 1 "" 'Invalid level (2) for item "B"' -- "$cli" build "$work/level.dnx" --out "$work/app"
+check build-bad-project-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'
+
 "$cli" --help >"$work/out" 2>&1
 check help '[[ $? == 0 ]] && grep -q "dendrix-cli check FILE" "$work/out" && grep -q "dendrix-cli resave IN OUT" "$work/out"'
 expect no-command 2 "" "$("$cli" --help)" -- "$cli"

@@ -1,5 +1,6 @@
 #include "file_io.h"
 #include "errors.h"
+#include "executable.h"
 #include "language_file.h"
 #include "test_support.h"
 
@@ -138,7 +139,7 @@ void WritePastFileSizeLimit(const std::string& path)
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string error = ErrorText([&] {
-        AtomicFileWriter file(path);
+        FileWriter file(path, WriteMode::Atomic);
         for (int i = 0; i < 3000; ++i) file.append(std::string(1000, 'x'));
         file.commit();
     });
@@ -146,7 +147,7 @@ void WritePastFileSizeLimit(const std::string& path)
 }
 
 // A write that fails half-way must leave the old file and no temporary behind.
-TEST(AtomicFileWriter, FailingWriteHalfWayKeepsTheOldFile)
+TEST(FileWriter, FailingWriteHalfWayKeepsTheOldFile)
 {
     TempDir dir;
     const std::string path = dir.file("p.dnx");
@@ -184,6 +185,15 @@ TEST(LanguageFile, LoadReadsBytesUnchangedOrFailsToOpen)
     EXPECT_EQ(file.line(1), "");
     EXPECT_EQ(ErrorText([&] { LanguageFile::Load(dir.file("none.ini")); }),
               "Cannot open file " + dir.file("none.ini"));
+}
+
+TEST(Executable, PathAndFolderAreThisProgram)
+{
+    const std::string path = RunningExecutablePath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), '/');
+    EXPECT_EQ(path.substr(path.find_last_of('/') + 1), "core_tests");
+    EXPECT_EQ(RunningExecutableDir() + "/core_tests", path);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 
 namespace dendrix {
@@ -232,6 +233,39 @@ TEST(Generator, JsEscape)
     for (const auto& [text, expected] : cases) EXPECT_EQ(JsEscape(text), expected) << text;
 }
 
+/// JsEscape's rules one byte at a time, for comparison with its block-wise fast paths.
+std::string EscapeByteByByte(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"':
+            case '\'': out += "\\\""; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+TEST(Generator, JsEscapeMatchesByteAtATimeOnRandomTexts)
+{
+    // Mostly plain bytes with a special one now and then, at every length around the eight-byte
+    // blocks and the overlapping last block, special bytes at every position among them.
+    std::mt19937 random(20261216);
+    const std::string specials = "\\\"'\r\n";
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t length = round < 10000 ? random() % 40 : random() % 300;
+        const unsigned specialOneIn = 1 + random() % 30;
+        std::string text(length, '\0');
+        for (char& c : text)
+            c = random() % specialOneIn == 0 ? specials[random() % specials.size()] : static_cast<char>(random() % 256);
+        ASSERT_EQ(JsEscape(text), EscapeByteByByte(text)) << "round " << round << ", length " << length;
+    }
+}
+
 TEST(Generator, ChunksKeepTheirSeams)
 {
     const auto& first = RuntimeChunkLines(1);
@@ -332,6 +366,30 @@ TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)
     EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
     EXPECT_TRUE(std::filesystem::is_symlink(out.file("Ramulet.js")));
     EXPECT_EQ(test::ReadRaw(site.file("tree.js")), GenerateScript(tree, settings.options));
+}
+
+TEST(Generator, LargeBuildWritesTheScriptInMemoryByteForByte)
+{
+    // About 3 MB, so the file is written in several buffers' worth, with one caption larger
+    // than a whole buffer once escaped.
+    std::vector<Item> items{{0, "Root"}};
+    for (int i = 1; i < 12000; ++i) {
+        const std::string n = std::to_string(i);
+        items.push_back({i % 3 == 1 ? 1 : 2, "Caption \"" + n + "\" with \\ 'quotes' and some length", i % 2 == 0,
+                         "http://example.com/a/long/path/to/page" + n + ".html", i % 5 == 0 ? "_blank" : "0",
+                         i % 7 == 0 ? "1" : "0", i % 11 == 0 ? "icon" + std::to_string(i % 4) + ".gif" : ""});
+    }
+    items.push_back({1, std::string(700000, '\\') + "end"});
+    const NodeTree tree = MakeTree(items);
+    const std::string expected = GenerateScript(tree, {});
+    ASSERT_GT(expected.size(), 3000000u);
+
+    test::TempDir out;
+    test::WriteRaw(out.file("Ramulet.js"), std::string(expected.size() + 12345, 'x'));
+    ASSERT_EQ(BuildOutput(tree, {}, out.path()), BuildStatus::Built);
+    const std::string written = test::ReadRaw(out.file("Ramulet.js"));
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "the written script differs from the one made in memory";
 }
 
 TEST(Generator, EmptyTreeBuildsNothing)

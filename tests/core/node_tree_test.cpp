@@ -1,4 +1,5 @@
 #include "node_tree.h"
+#include "open_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -146,4 +147,33 @@ TEST(NodeTree, PreOrderTableStaysTrueUnderRandomEdits)
             ASSERT_EQ(t.absoluteIndex(walk[i]), i);
         }
     }
+}
+
+TEST(NodeTree, FoldersOpenAtStartAreTheMarkedOnesAndTheirAncestors)
+{
+    // r
+    //   a            folder
+    //     a1         folder, marked
+    //       a11      folder
+    //   b            folder, marked, childless
+    //   d            document with a child (only a file makes one)
+    //     d1         folder, marked
+    //   m            document marked: opens nothing
+    // second         top level, marked
+    NodeTree t;
+    auto mark = [](TreeNode* n) { n->record().OpenState = "1"; return n; };
+    auto* root = mark(t.addChild(nullptr, "r"));
+    auto* a = t.addChild(root, "a");
+    t.addChild(mark(t.addChild(a, "a1")), "a11");
+    mark(t.addChild(root, "b"));
+    auto* d = t.addChild(root, "d");
+    d->setImageIndex(nkDocument);
+    mark(t.addChild(d, "d1"));
+    mark(t.addChild(root, "m"))->setImageIndex(nkDocument);
+    mark(t.addChild(nullptr, "second"));
+    // A state is "1" exactly, nothing else.
+    t.addChild(root, "x")->record().OpenState = "01";
+
+    EXPECT_EQ(FoldersOpenAtStart(t), (std::vector<char>{0, 1, 1, 0, 1, 1, 1, 0, 0, 1}));
+    EXPECT_TRUE(FoldersOpenAtStart(NodeTree{}).empty());
 }

@@ -77,51 +77,61 @@ TEST(Styles, EachSettingReachesItsOwnRule)
     EXPECT_EQ(lines[4], "TD {color: #030201}");
 }
 
+// One row per text: what each of the three integer forms makes of it.
 struct IntCase {
     const char* text;
-    bool ok;
+    bool integer;  // TryParseInteger
+    bool decimal;  // TryParseDecimal
+    bool literal;  // IsDecimalLiteral
     std::int32_t value;
 };
 
-TEST(Integer, ParsesAsThePlatformDid)
+TEST(Integer, EachFormAcceptsExactlyItsText)
 {
     const IntCase cases[] = {
-        {"0", true, 0},
-        {"  12", true, 12},
-        {"+5", true, 5},
-        {"-1", true, -1},
-        {"000000000000000012", true, 12},
-        {"2147483647", true, 2147483647},
-        {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0},
-        {"-2147483649", false, 0},
-        {"99999999999999999999", false, 0},
-        {"$FFFFFFFF", true, -1},
-        {"0x7fffffff", true, 2147483647},
-        {"0X1f", true, 31},
-        {" -$10", true, -16},
-        {"$80000000", true, INT32_MIN},
-        {"$00000000F", false, 0},
-        {"$", false, 0},
-        {"0x", false, 0},
-        {"x1f", false, 0},
-        {"$1G", false, 0},
-        {"", false, 0},
-        {" ", false, 0},
-        {"-", false, 0},
-        {"--1", false, 0},
-        {"+-1", false, 0},
-        {"\t1", false, 0},
-        {"1 ", false, 0},
-        {"1.0", false, 0},
-        {"1e3", false, 0},
+        {"0", true, true, true, 0},
+        {"  12", true, false, false, 12},
+        {"+5", true, true, true, 5},
+        {"-1", true, true, true, -1},
+        {"000000000000000012", true, true, true, 12},
+        {"2147483647", true, true, true, 2147483647},
+        {"-2147483648", true, true, true, INT32_MIN},
+        {"2147483648", false, false, true, 0},
+        {"-2147483649", false, false, true, 0},
+        {"99999999999999999999", false, false, true, 0},
+        {"$FFFFFFFF", true, false, false, -1},
+        {"0x7fffffff", true, false, false, 2147483647},
+        {"0X1f", true, false, false, 31},
+        {" -$10", true, false, false, -16},
+        {"$80000000", true, false, false, INT32_MIN},
+        {"$00000000F", false, false, false, 0},
+        {"$", false, false, false, 0},
+        {"0x", false, false, false, 0},
+        {"x1f", false, false, false, 0},
+        {"$1G", false, false, false, 0},
+        {"", false, false, false, 0},
+        {" ", false, false, false, 0},
+        {"-", false, false, false, 0},
+        {"+", false, false, false, 0},
+        {"--1", false, false, false, 0},
+        {"+-1", false, false, false, 0},
+        {"\t1", false, false, false, 0},
+        {"1 ", false, false, false, 0},
+        {"1.0", false, false, false, 0},
+        {"1e3", false, false, false, 0},
     };
     for (const IntCase& c : cases) {
         std::int32_t v = 12345;
-        EXPECT_EQ(TryParseInteger(c.text, v), c.ok) << "'" << c.text << "'";
-        if (c.ok) {
+        EXPECT_EQ(TryParseInteger(c.text, v), c.integer) << "'" << c.text << "'";
+        if (c.integer) {
             EXPECT_EQ(v, c.value) << "'" << c.text << "'";
         }
+        v = 12345;
+        EXPECT_EQ(TryParseDecimal(c.text, v), c.decimal) << "'" << c.text << "'";
+        if (c.decimal) {
+            EXPECT_EQ(v, c.value) << "'" << c.text << "'";
+        }
+        EXPECT_EQ(IsDecimalLiteral(c.text), c.literal) << "'" << c.text << "'";
     }
     try {
         ParseInteger("1 ");

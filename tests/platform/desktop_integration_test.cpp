@@ -48,12 +48,14 @@ protected:
     QString path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }
     QString path(const char* relative) const { return path(QString::fromUtf8(relative)); }
 
-    static void RequireTools(const QStringList& tools)
+    // The first of the tools that is not installed, or an empty text. GTEST_SKIP only leaves the
+    // function it is in, so the test itself skips on the answer.
+    static QString MissingTool(const QStringList& tools)
     {
         for (const QString& tool : tools) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                GTEST_SKIP() << tool.toStdString() << " is not installed";
+            if (QStandardPaths::findExecutable(tool).isEmpty()) return tool;
         }
+        return QString();
     }
 
     QString stub(const QString& relative)
@@ -161,8 +163,10 @@ TEST(MimeAppsList, OnlyTheTypesDefaultLineChanges)
 
 TEST_F(DesktopTest, RegistersTheTypeTheEntryAndTheDefaultWithXdgUtils)
 {
-    RequireTools(
-        {"xdg-mime", "update-mime-database", "update-desktop-database", "mimetype", "desktop-file-validate"});
+    if (const QString missing = MissingTool({"xdg-mime", "update-mime-database", "update-desktop-database", "mimetype",
+                                                 "desktop-file-validate"});
+        !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
     const QString program = stub(QStringLiteral("app/dendrix"));
     DesktopIntegration desktop(program);
     EXPECT_FALSE(desktop.isDefaultHandler());
@@ -192,7 +196,8 @@ TEST_F(DesktopTest, RegistersTheTypeTheEntryAndTheDefaultWithXdgUtils)
 
 TEST_F(DesktopTest, XdgOpenStartsTheProgramWithTheFile)
 {
-    RequireTools({"xdg-open", "xdg-mime", "update-mime-database", "mimetype"});
+    if (const QString missing = MissingTool({"xdg-open", "xdg-mime", "update-mime-database", "mimetype"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
     const QString program = stub(QStringLiteral("app/dendrix"));
     DesktopIntegration(program).registerFileType();
     ASSERT_TRUE(WriteAll(path("my site.dnx"), "Dendrix Project File\r\n"));
@@ -208,7 +213,9 @@ TEST_F(DesktopTest, XdgOpenStartsTheProgramWithTheFile)
 // looks the program up before undoing "%%", so a program path holding "%" is only validated.
 TEST_F(DesktopTest, APathWithBlanksQuotesAndPercentStillRunsTheProgram)
 {
-    RequireTools({"gio", "update-mime-database", "update-desktop-database", "desktop-file-validate"});
+    if (const QString missing = MissingTool({"gio", "update-mime-database", "update-desktop-database", "desktop-file-validate"});
+        !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString() << " is not installed";
     const std::pair<QString, bool> folders[] = {
         {QStringLiteral("My Programs/Dendrix 2.1"), true},
         {QStringLiteral("it's \"quoted\" $HOME `id` back\\slash #(;)&|<>*?~ \u00e4"), true},

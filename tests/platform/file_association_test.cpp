@@ -149,10 +149,3 @@ TEST(FileAssociation, APathThatIsNotUtf8CannotReachTheDesktop)
         << "the registry keeps the bytes";
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/data")));
 }
-
-TEST(FileAssociation, RunningExecutablePathIsThisProgram)
-{
-    const std::string path = RunningExecutablePath();
-    EXPECT_EQ(QFileInfo(QString::fromStdString(path)).fileName(), QStringLiteral("platform_tests"));
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(path)).isAbsolute());
-}

@@ -68,7 +68,7 @@ TEST(LanguageSamples, TheHelpTextKeepsThePageCodeUntranslated)
 
     // The English sample is the template of translations: it holds the built-in help text.
     QFile builtIn(QStringLiteral(DENDRIX_SOURCE_DIR "/src/ui/texts/help_panel.txt"));
-    if (!builtIn.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no built-in help text to compare with";
+    ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly)) << "the built-in help text is missing: " << builtIn.fileName().toStdString();
     std::string expected;
     for (size_t i = 0; i < english.size(); ++i) expected += english[i] + (i + 1 < english.size() ? "\n" : "");
     EXPECT_EQ(builtIn.readAll().toStdString(), expected);

@@ -219,7 +219,7 @@ void MainWindowTest::startState()
     QCOMPARE(e->picNOT_SAVED.size(), QSize(22, 20));
     QVERIFY(e->picSAVED.toImage() != e->picNOT_SAVED.toImage());
     QCOMPARE(e->messages().NoItemsToBuild, QString("No items to build!"));
-    QCOMPARE(e->messages().*MainMessages::kOrder[16], QString("This isn't Dendrix Project File"));
+    QCOMPARE(e->messages().NotProjectFile, QString("This isn't Dendrix Project File"));
 
     // Lists: filled, no item shown; the image list stops at the first missing number.
     for (QComboBox* box : {e->boxTarget, e->boxOpenFolder, e->boxImg}) QCOMPARE(box->currentIndex(), -1);

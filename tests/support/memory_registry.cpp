@@ -2,18 +2,6 @@
 
 namespace dendrix {
 
-namespace {
-
-std::string Folded(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-}  // namespace
-
 bool MemoryRegistry::locked(Hive hive, const std::string& foldedKey) const
 {
     for (const auto& [lockedHive, lockedKey] : locks_) {
@@ -23,19 +11,18 @@ bool MemoryRegistry::locked(Hive hive, const std::string& foldedKey) const
     return false;
 }
 
-std::string MemoryRegistry::readString(Hive hive, const std::string& key, const std::string& name)
+std::optional<RegistryValue> MemoryRegistry::readValue(Hive hive, const std::string& key, const std::string& name)
 {
-    if (locked(hive, Folded(key))) return {};
-    const auto found = value(hive, key, name);
-    return found ? TextOf(*found, name) : std::string();
+    if (locked(hive, Folded(key))) return std::nullopt;
+    return value(hive, key, name);
 }
 
-void MemoryRegistry::writeString(Hive hive, const std::string& key, const std::string& name,
-                                 const std::string& value)
+void MemoryRegistry::writeValue(Hive hive, const std::string& key, const std::string& name,
+                                const RegistryValue& value)
 {
     if (locked(hive, Folded(key))) throw FailedToSetData(name);
-    values_[{hive, Folded(key), Folded(name)}] = RegistryValue{ValueType::String, value};
-    writes_.push_back({hive, key, name, value});
+    values_[{hive, Folded(key), Folded(name)}] = value;
+    writes_.push_back({hive, key, name, value.data});
 }
 
 void MemoryRegistry::setValue(Hive hive, const std::string& key, const std::string& name, RegistryValue value)

@@ -13,8 +13,7 @@ namespace dendrix {
 
 /// A registry held in memory, for tests: values of any type can be planted, keys can be
 /// locked so that they can be neither opened nor created, and every successful write is
-/// logged in order. Key paths and value names compare without regard to ASCII case, as
-/// the system registry's do.
+/// logged in order.
 class MemoryRegistry : public Registry {
 public:
     struct Write {
@@ -30,10 +29,6 @@ public:
         }
     };
 
-    std::string readString(Hive hive, const std::string& key, const std::string& name) override;
-    void writeString(Hive hive, const std::string& key, const std::string& name,
-                     const std::string& value) override;
-
     /// Plants a value of any type; not logged.
     void setValue(Hive hive, const std::string& key, const std::string& name, RegistryValue value);
     std::optional<RegistryValue> value(Hive hive, const std::string& key, const std::string& name) const;
@@ -42,8 +37,12 @@ public:
     /// empty and writes to it fail.
     void lockKey(Hive hive, const std::string& key);
 
-    /// Every successful writeString, in order.
+    /// Every successful write, in order.
     const std::vector<Write>& writes() const { return writes_; }
+
+protected:
+    std::optional<RegistryValue> readValue(Hive hive, const std::string& key, const std::string& name) override;
+    void writeValue(Hive hive, const std::string& key, const std::string& name, const RegistryValue& value) override;
 
 private:
     using Slot = std::tuple<Hive, std::string, std::string>;  // hive, folded key, folded name

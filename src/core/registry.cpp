@@ -1,0 +1,23 @@
+#include "registry.h"
+
+namespace dendrix {
+
+std::string Registry::Folded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Registry::readString(Hive hive, const std::string& key, const std::string& name)
+{
+    const std::optional<RegistryValue> found = readValue(hive, key, name);
+    return found ? TextOf(*found, name) : std::string();
+}
+
+void Registry::writeString(Hive hive, const std::string& key, const std::string& name, const std::string& value)
+{
+    writeValue(hive, key, name, RegistryValue{ValueType::String, value});
+}
+
+}  // namespace dendrix
