@@ -7,7 +7,8 @@
 */
 
 // Browser modes: 0 neither element look-up nor layers (the tree stays drawn open),
-// 1 elements looked up by id, 2 layers.
+// 1 elements looked up by id, 2 layers. Mode 1 is a keyboard and screen-reader tree and
+// draws a row only once it is first needed (see makeRows); modes 0 and 2 draw every row.
 
 // Folder entry ---------------------------------------------------------------
 
@@ -21,7 +22,11 @@ function Folder(folderDescription, hreference)
   this.nodeImg = 0;
   this.isLastNode = 0;
   this.parentFolder = 0;
-  this.pendingImages = 0;
+  this.level = 0;
+  this.posInSet = 1;
+  this.lastId = -1;
+  this.childPrefix = "";
+  this.rowsMade = false;
   this.isOpen = true;
   this.iconSrc = "ftv2folderopen.gif";
   this.children = [];
@@ -42,6 +47,7 @@ function setStateFolder(isOpen)
 {
   var height, i, first;
   if (isOpen == this.isOpen) return;
+  if (browserVersion == 1) finishRows();
   if (browserVersion == 2) {
     height = 0;
     for (i = 0; i < this.nChildren; i++) height += this.children[i].navObj.clip.height;
@@ -51,21 +57,28 @@ function setStateFolder(isOpen)
   }
   this.isOpen = isOpen;
   propagateChangesInState(this);
+  if (treeReady) rememberFolders();
 }
 
 function propagateChangesInState(folder)
 {
-  var i;
-  if (browserVersion == 1 && !folder.navObj) folder.takeHandles();
+  var i, item;
+  if (browserVersion == 1) {
+    ensureRow(folder);
+    if (folder.isOpen && !folder.rowsMade) makeRows(folder);
+  }
   if (folder.isOpen) {
-    if (folder.nodeImg) setSource(folder.nodeImg, folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif");
-    setSource(folder.iconImg, "ftv2folderopen.gif");
+    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
+    if (folder.iconImg) folder.iconImg.src = "ftv2folderopen.gif";
     for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
   } else {
-    if (folder.nodeImg) setSource(folder.nodeImg, folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif");
-    setSource(folder.iconImg, "ftv2folderclosed.gif");
+    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
+    if (folder.iconImg) folder.iconImg.src = "ftv2folderclosed.gif";
     for (i = 0; i < folder.nChildren; i++) folder.children[i].hide();
+    if (browserVersion == 1 && folder.nChildren > kRowBatch) dropRows(folder);
   }
+  item = browserVersion == 1 && treeItemOf(folder);
+  if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
 }
 
 // A hidden folder is always closed, so opening a folder shows its child folders closed.
@@ -73,9 +86,8 @@ function hideFolder()
 {
   if (browserVersion == 1) {
     if (!this.navObj) this.takeHandles();
-    if (this.navObj.style.display == "none") return;
+    if (!this.navObj || this.navObj.style.display == "none") return;
     this.navObj.style.display = "none";
-    unwatchImages(this);
   } else {
     if (!this.navObj || this.navObj.visibility == "hiden") return;
     this.navObj.visibility = "hiden";
@@ -83,37 +95,36 @@ function hideFolder()
   this.setState(false);
 }
 
-// Numbers the entries in pre-order and draws one row per entry. In mode 1 the rows are
-// drawn in the state the two start-up clicks on the root leave: the root open with its
-// children shown, every other folder closed and every deeper row hidden. The images of a
-// hidden row name their file in data-src until the row is shown, so that a large tree
-// does not fetch images for thousands of rows nobody sees.
+// Numbers the entries in pre-order. Modes 0 and 2 draw each row on the way; mode 1 only
+// notes where each row goes and starts every folder but the root closed, the state the two
+// start-up clicks on the root leave, so that the rows of closed folders are never drawn.
 function initializeFolder(level, lastNode, leftSide)
 {
-  var n = this.nChildren, i, nodeAnchor, connector, hidden = browserVersion == 1 && level > 1;
+  var n = this.nChildren, i, nodeAnchor, connector;
   this.createIndex();
-  this.pendingImages = hidden ? 1 : 0;
+  this.level = level;
   if (browserVersion == 1) {
     this.isOpen = level == 0;
     if (!this.isOpen) this.iconSrc = "ftv2folderclosed.gif";
   }
   if (level == 0) {
-    this.renderOb("", hidden);
+    if (browserVersion != 1) this.renderOb("");
   } else {
     this.isLastNode = lastNode ? 1 : 0;
-    if (browserVersion > 0)
-      nodeAnchor = "<a href=\"javascript:;\" onmousedown=\"return clickOnNode(" + this.id + ")\">";
-    else
-      nodeAnchor = "<a>";
-    if (this.isOpen) connector = lastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
-    else connector = lastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
-    this.renderOb(leftSide + nodeAnchor + "<img " + (browserVersion == 2 ? "name" : "id") + "=nodeIcon" + this.id +
-                  imageSource(hidden) + connector + " width=16 height=22 border=0></a>", hidden);
-    // Every row below a level-one folder starts hidden.
-    leftSide += "<img" + imageSource(browserVersion == 1) + (lastNode ? "ftv2blank.gif" : "ftv2vertline.gif") +
-                " width=16 height=22>";
+    if (browserVersion != 1) {
+      if (browserVersion > 0)
+        nodeAnchor = "<a href=\"javascript:;\" onmousedown=\"return clickOnNode(" + this.id + ")\">";
+      else
+        nodeAnchor = "<a>";
+      connector = lastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
+      this.renderOb(leftSide + nodeAnchor + "<img " + (browserVersion == 2 ? "name" : "id") + "=nodeIcon" + this.id +
+                    " alt=\"\" src=" + connector + " width=16 height=22 border=0></a>");
+    }
+    leftSide += "<img alt=\"\" src=" + (lastNode ? "ftv2blank.gif" : "ftv2vertline.gif") + " width=16 height=22>";
   }
+  this.childPrefix = leftSide;
   for (i = 0; i < n; i++) this.children[i].initialize(level + 1, i == n - 1 ? 1 : 0, leftSide);
+  this.lastId = nEntries - 1;
 }
 
 function drawFolder(leftSide, hidden)
@@ -123,18 +134,18 @@ function drawFolder(leftSide, hidden)
     if (!doc.yPos) doc.yPos = 8;
     doc.write("<layer id=\"folder" + n + "\" top=" + doc.yPos + " visibility=hiden>");
   }
-  doc.write("<table");
+  doc.write("<table role=presentation");
   if (browserVersion == 1)
     doc.write(" id=folder" + n + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0><tr><td>" + leftSide);
-  this.outputLink();
-  doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + imageSource(hidden) + this.iconSrc +
+  doc.write(" border=0 cellspacing=0 cellpadding=0><tr>" + firstCell() + leftSide);
+  this.outputLink(browserVersion == 1 ? " tabindex=-1" : "");
+  doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + " alt=\"\" src=" + this.iconSrc +
             " border=0></a></td><td valign=middle nowrap><nobr>");
-  if (USETEXTLINKS) {
-    this.outputLink();
-    doc.write(this.desc + "</a>");
+  if (USETEXTLINKS && (this.hreference || n != 0)) {
+    this.outputLink(treeItemAttributes(this));
+    doc.write(captionHtml(this) + "</a>");
   } else {
-    doc.write(this.desc);
+    writePlainCaption(this);
   }
   doc.write("</nobr></td></tr></table>");
   if (browserVersion == 2) {
@@ -146,14 +157,17 @@ function drawFolder(leftSide, hidden)
   }
 }
 
-function outputFolderLink()
+// The anchor start tag around a folder's icon and caption; `attributes` are added to it.
+function outputFolderLink(attributes)
 {
+  attributes = attributes || "";
   if (this.hreference) {
-    doc.write("<a href='" + this.hreference + "' TARGET=\"" + attributeText(TFRAME) + "\"");
+    doc.write("<a href='" + this.hreference + "' TARGET=\"" + attributeText(TFRAME) + "\"" + attributes);
     if (browserVersion > 0) doc.write(" onmousedown=\"clickOnFolder(" + this.id + ")\"");
     doc.write(">");
   } else if (this.id != 0) {
-    doc.write("<a href=\"javascript:;\" onmousedown=\"clickOnFolder(" + this.id + ");return false\">");
+    doc.write("<a href=\"javascript:;\"" + attributes + " onmousedown=\"clickOnFolder(" + this.id +
+              ");return false\">");
   }
 }
 
@@ -162,6 +176,7 @@ function addChild(childNode)
   this.children[this.nChildren] = childNode;
   this.nChildren++;
   childNode.parentFolder = this;
+  childNode.posInSet = this.nChildren;
   return childNode;
 }
 
@@ -173,12 +188,11 @@ function folderSubEntries()
   return count;
 }
 
-// Rows reach the page in one write after the whole tree is drawn, so in mode 1 the handles
-// are taken by id when first needed.
+// In mode 1 the handles are taken by id once the row exists; 0 while it does not.
 function takeFolderHandles()
 {
-  this.navObj = document.getElementById("folder" + this.id);
-  this.iconImg = document.getElementById("folderIcon" + this.id);
+  this.navObj = document.getElementById("folder" + this.id) || 0;
+  this.iconImg = document.getElementById("folderIcon" + this.id) || 0;
   this.nodeImg = document.getElementById("nodeIcon" + this.id) || 0;
 }
 
@@ -192,7 +206,9 @@ function Item(itemDescription, itemLink)
   this.navObj = 0;
   this.iconImg = 0;
   this.parentFolder = 0;
-  this.pendingImages = 0;
+  this.level = 0;
+  this.posInSet = 1;
+  this.url = "";
   this.iconSrc = "ftv2doc.gif";
 //#generated custom icon members: one line per distinct icon name, numbered from 0
   this.ic0 = "ftv2doc_1.gif" 
@@ -210,9 +226,8 @@ function hideItem()
 {
   if (browserVersion == 1) {
     if (!this.navObj) this.takeHandles();
-    if (this.navObj.style.display == "none") return;
+    if (!this.navObj || this.navObj.style.display == "none") return;
     this.navObj.style.display = "none";
-    unwatchImages(this);
   } else {
     if (!this.navObj || this.navObj.visibility == "hiden") return;
     this.navObj.visibility = "hiden";
@@ -221,33 +236,33 @@ function hideItem()
 
 function initializeItem(level, lastNode, leftSide)
 {
-  var hidden = browserVersion == 1 && level > 1;
   this.createIndex();
-  this.pendingImages = hidden ? 1 : 0;
+  this.level = level;
+  this.isLastNode = lastNode ? 1 : 0;
+  if (browserVersion == 1) return;
   if (level == 0)
-    this.renderOb("", hidden);
+    this.renderOb("");
   else
-    this.renderOb(leftSide + "<img" + imageSource(hidden) + (lastNode ? "ftv2lastnode.gif" : "ftv2node.gif") +
-                  " width=16 height=22>", hidden);
+    this.renderOb(leftSide + "<img alt=\"\" src=" + (lastNode ? "ftv2lastnode.gif" : "ftv2node.gif") +
+                  " width=16 height=22>");
 }
 
 function takeItemHandles()
 {
-  this.navObj = document.getElementById("item" + this.id);
-  this.iconImg = document.getElementById("itemIcon" + this.id);
+  this.navObj = document.getElementById("item" + this.id) || 0;
+  this.iconImg = document.getElementById("itemIcon" + this.id) || 0;
 }
 
 function drawItem(leftSide, hidden)
 {
   if (browserVersion == 2)
     doc.write("<layer id=\"item" + this.id + "\" top=" + doc.yPos + " visibility=hiden>");
-  doc.write("<table");
+  doc.write("<table role=presentation");
   if (browserVersion == 1)
     doc.write(" id=item" + this.id + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0><tr><td>" + leftSide);
-  if (this.link) doc.write("<a href=" + this.link + ">");
-  if (browserVersion != 2) doc.deferSource = hidden;
-  doc.write("<img id=itemIcon" + this.id + " ");
+  doc.write(" border=0 cellspacing=0 cellpadding=0><tr>" + firstCell() + leftSide);
+  if (this.link) doc.write("<a" + (browserVersion == 1 ? " tabindex=-1" : "") + " href=" + this.link + ">");
+  doc.write("<img alt=\"\" id=itemIcon" + this.id + " ");
 //#generated icon source: one line, or a switch on the entry number when the project names icons
    switch(this.id){
    case 3: doc.write("src='"+this.ic0+"' border=0>"); break;
@@ -256,8 +271,10 @@ function drawItem(leftSide, hidden)
 //#end
 
   doc.write("</a></td><td valign=middle nowrap><nobr>");
-  if (USETEXTLINKS && this.link) doc.write("<a href=" + this.link + ">" + this.desc + "</a>");
-  else doc.write(this.desc);
+  if (USETEXTLINKS && this.link)
+    doc.write("<a href=" + this.link + treeItemAttributes(this) + ">" + captionHtml(this) + "</a>");
+  else
+    writePlainCaption(this);
   doc.write("</nobr></td></tr></table>");
   if (browserVersion == 2) {
     doc.write("</layer>");
@@ -273,8 +290,7 @@ function display()
 {
   if (browserVersion == 1) {
     if (!this.navObj) this.takeHandles();
-    this.navObj.style.display = "block";
-    if (this.pendingImages == 1) watchImages(this);
+    if (this.navObj) this.navObj.style.display = "block";
   } else if (this.navObj) {
     this.navObj.visibility = "show";
   }
@@ -295,35 +311,25 @@ function clickOnFolder(folderId)
 
 function clickOnNode(folderId)
 {
-  var clickedFolder, state, earlier;
+  var clickedFolder, state;
   if (browserVersion == 0) return false;
   clickedFolder = indexOfEntries[folderId];
   state = clickedFolder.isOpen;
   if (bAUTOCLOSE && !state && folderId != 0) {
-    if (auto_opened_folder != -1 && auto_opened_folder != folderId) {
-      earlier = branchToClose(indexOfEntries[auto_opened_folder], clickedFolder);
-      if (earlier) auto_close_folder(earlier.id);
-    }
+    if (auto_opened_folder != -1 && auto_opened_folder != folderId &&
+        !isWithin(clickedFolder, indexOfEntries[auto_opened_folder]))
+      auto_close_folder(auto_opened_folder);
     auto_opened_folder = folderId;
   }
   clickedFolder.setState(!state);
   return false;
 }
 
+// Auto-close closes exactly the folder it opened before, and spares it when it holds the
+// folder being opened.
 function auto_close_folder(folderId)
 {
   if (indexOfEntries[folderId].isOpen) clickOnNode(folderId);
-}
-
-// Auto-close spares the folders that contain the one being opened: of the branch that holds
-// the folder opened before, it closes the outermost folder that does not contain the new
-// one, so that among siblings only the folder opened last stays open.
-function branchToClose(earlier, folder)
-{
-  var up;
-  if (isWithin(folder, earlier)) return null;
-  while ((up = earlier.parentFolder) && !isWithin(folder, up)) earlier = up;
-  return earlier;
 }
 
 function isWithin(entry, folder)
@@ -341,13 +347,15 @@ function gFld(description, hreference)
 
 function gLnk(target, description, linkData)
 {
-  var fullLink = "";
+  var fullLink = "", entry;
   if (DWIN && linkData) linkData = "javascript:go(\"" + linkData + "\")";
   if (linkData) {
     if (target == 0) fullLink = "'" + linkData + "' target=\"" + attributeText(TFRAME) + "\"";
     else fullLink = "'" + linkData + "' target=_blank";
   }
-  return new Item(description, fullLink);
+  entry = new Item(description, fullLink);
+  entry.url = linkData;
+  return entry;
 }
 
 function insFld(parentFolder, childFolder)
@@ -366,105 +374,220 @@ function attributeText(text)
   return String(text).replace(/&/g, "&amp;").replace(/"/g, "&quot;");
 }
 
-function imageSource(hidden)
+// Rows of mode 1 -------------------------------------------------------------
+
+// Rows drawn at once when a folder opens after start-up; the rest follow in later tasks, so
+// that the frame after the click holds no more than a screenful of new rows.
+var kRowBatch = 64;
+var rowsToMake = null;
+var treeReady = false;
+var treeBox = null;
+
+// The connector and icon links are for the mouse: the keyboard and screen readers use the
+// caption, which carries the tree item.
+function firstCell()
 {
-  return hidden ? " data-src=" : " src=";
+  return browserVersion == 1 ? "<td aria-hidden=true>" : "<td>";
 }
 
-function setSource(image, name)
+function treeItemAttributes(entry)
 {
-  if (image.getAttribute && image.getAttribute("data-src") != null) image.setAttribute("data-src", name);
-  else image.src = name;
+  if (browserVersion != 1) return "";
+  return " role=treeitem tabindex=-1 aria-level=" + (entry.level + 1) + " aria-setsize=" +
+         (entry.parentFolder ? entry.parentFolder.nChildren : 1) + " aria-posinset=" + entry.posInSet +
+         (entry.children ? " aria-expanded=" + (entry.isOpen ? "true" : "false") : "");
 }
 
-// Gives the images of a row that was drawn hidden their files.
-function showImages(row)
+function writePlainCaption(entry)
 {
-  var images = row.getElementsByTagName("img"), i, name;
-  for (i = 0; i < images.length; i++) {
-    name = images[i].getAttribute("data-src");
-    if (name != null) {
-      images[i].removeAttribute("data-src");
-      images[i].src = name;
+  if (browserVersion == 1) doc.write("<span" + treeItemAttributes(entry) + ">" + captionHtml(entry) + "</span>");
+  else doc.write(entry.desc);
+}
+
+// Captions are HTML. One with markup is parsed on its own once its row exists, so that an
+// unclosed tag or comment stays inside its row instead of swallowing the rows after it.
+var captionsToParse = [];
+
+function captionHtml(entry)
+{
+  if (browserVersion != 1 || String(entry.desc).indexOf("<") < 0) return entry.desc;
+  captionsToParse[captionsToParse.length] = entry;
+  return "";
+}
+
+function parseCaptions()
+{
+  var list = captionsToParse, i, item, range;
+  captionsToParse = [];
+  for (i = 0; i < list.length; i++) {
+    item = treeItemOf(list[i]);
+    if (!item) continue;
+    if (document.createRange) {
+      range = document.createRange();
+      range.selectNodeContents(item);
+      item.appendChild(range.createContextualFragment(String(list[i].desc)));
+    } else {
+      item.innerHTML = list[i].desc;
     }
   }
 }
 
-// A row drawn hidden gets its image files once it is shown and comes into view, so that
-// opening a folder of a thousand children costs only the rows on screen. pendingImages:
-// 0 nothing pending, 1 pending, 2 pending and watched.
-var imageWatcher = null;
-
-function watchImages(entry)
+// The element that stands for an entry in the tree: the caption's link or span.
+function treeItemOf(entry)
 {
-  if (imageWatcher) {
-    imageWatcher.observe(entry.navObj);
-    entry.pendingImages = 2;
-  } else {
-    showImages(entry.navObj);
-    entry.pendingImages = 0;
+  var cell;
+  if (!entry.navObj) entry.takeHandles();
+  if (!entry.navObj) return null;
+  cell = entry.navObj.rows[0].cells[1];
+  return cell.firstChild && cell.firstChild.firstChild;
+}
+
+function rowPrefix(entry)
+{
+  var parent = entry.parentFolder, name;
+  if (entry.level == 0) return "";
+  if (!entry.children)
+    return parent.childPrefix + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") +
+           " width=16 height=22>";
+  if (entry.isOpen) name = entry.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
+  else name = entry.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
+  return parent.childPrefix + "<a href=\"javascript:;\" tabindex=-1 onmousedown=\"return clickOnNode(" +
+         entry.id + ")\"><img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
+}
+
+function rowHtml(entry, hidden)
+{
+  var page = doc, rows = new RowWriter();
+  if (entry.children) entry.iconSrc = entry.isOpen ? "ftv2folderopen.gif" : "ftv2folderclosed.gif";
+  doc = rows;
+  try {
+    entry.renderOb(rowPrefix(entry), hidden);
+  } finally {
+    doc = page;
   }
+  return rows.text;
 }
 
-function unwatchImages(entry)
+// Draws the rows of a folder's children right after the folder's row: no row below the
+// folder exists before its children's do. Rows are shown when the folder is open and shown.
+function makeRows(folder)
 {
-  if (entry.pendingImages != 2) return;
-  imageWatcher.unobserve(entry.navObj);
-  entry.pendingImages = 1;
-}
-
-function rowsInView(changes)
-{
-  var i, row;
-  for (i = 0; i < changes.length; i++) {
-    if (!changes[i].isIntersecting) continue;
-    row = changes[i].target;
-    imageWatcher.unobserve(row);
-    indexOfEntries[Number(row.id.replace(/^\D+/, ""))].pendingImages = 0;
-    showImages(row);
+  var count = folder.nChildren;
+  folder.rowsMade = true;
+  if (!count) return;
+  if (treeReady && count > kRowBatch) {
+    count = kRowBatch;
+    rowsToMake = { folder: folder, next: count };
+    setTimeout(makeMoreRows, 0);
   }
+  addRows(folder, 0, count);
 }
 
-// Gathers the rows so that they reach the page in a single write. With deferSource set,
-// the icon source that the generated lines write goes to data-src.
+function addRows(folder, from, to)
+{
+  var html = "", hidden = !folder.isOpen || folder.navObj.style.display == "none", i, after;
+  for (i = from; i < to; i++) html += rowHtml(folder.children[i], hidden);
+  after = from == 0 ? folder.navObj : folder.children[from - 1].navObj;
+  after.insertAdjacentHTML("afterend", html);
+  parseCaptions();
+}
+
+function makeMoreRows()
+{
+  var job = rowsToMake, to;
+  if (!job) return;
+  to = Math.min(job.next + 4 * kRowBatch, job.folder.nChildren);
+  addRows(job.folder, job.next, to);
+  job.next = to;
+  if (to < job.folder.nChildren) setTimeout(makeMoreRows, 0);
+  else rowsToMake = null;
+}
+
+// Draws every row still waiting, before anything reads or changes rows.
+function finishRows()
+{
+  var job = rowsToMake;
+  if (!job) return;
+  rowsToMake = null;
+  addRows(job.folder, job.next, job.folder.nChildren);
+}
+
+// Makes sure an entry's row exists, drawing the rows of its closed ancestors' children
+// hidden where a page opens a folder that is not shown.
+function ensureRow(entry)
+{
+  if (entry.navObj || !entry.parentFolder) return;
+  finishRows();
+  entry.takeHandles();
+  if (entry.navObj) return;
+  ensureRow(entry.parentFolder);
+  if (!entry.parentFolder.rowsMade) makeRows(entry.parentFolder);
+  entry.takeHandles();
+}
+
+// A closed folder of many children gives their rows up, so that opening it again costs no
+// more than the first time. Its descendants are all closed and hidden by now.
+function dropRows(folder)
+{
+  var row = folder.navObj && folder.navObj.nextSibling, next, i, entry;
+  if (!folder.rowsMade) return;
+  while (row && row.id && /^(folder|item)\d+$/.test(row.id) &&
+         Number(row.id.replace(/^\D+/, "")) > folder.id && Number(row.id.replace(/^\D+/, "")) <= folder.lastId) {
+    next = row.nextSibling;
+    row.parentNode.removeChild(row);
+    row = next;
+  }
+  for (i = folder.id + 1; i <= folder.lastId; i++) {
+    entry = indexOfEntries[i];
+    entry.navObj = entry.iconImg = 0;
+    if (entry.children) {
+      entry.nodeImg = 0;
+      entry.rowsMade = false;
+    }
+  }
+  folder.rowsMade = false;
+}
+
+// Gathers rows so that they reach the page in a single write.
 function RowWriter()
 {
   this.text = "";
-  this.deferSource = false;
 }
 RowWriter.prototype.write = function (text) {
-  if (this.deferSource && text.lastIndexOf("src=", 0) == 0) {
-    this.deferSource = false;
-    text = "data-" + text;
-  }
   this.text += text;
 };
 
+var treeStyle = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:nowrap}" +
+  ".ramulet [role=treeitem]{outline:none}" +
+  ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
+  "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
+  "@media (pointer:coarse){.ramulet img[width]{width:24px;height:33px}.ramulet img{height:33px}" +
+  ".ramulet [role=treeitem]{display:inline-block;line-height:33px;min-width:24px}}" +
+  "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
+  "td.RamuletCurrent{outline:1px solid Highlight}}</style>";
+
 // While the page loads the rows go where the script stands; once it has loaded,
 // document.write would replace the whole page, so they go to the end of the body instead.
-// Rows off screen skip layout (content-visibility), which keeps showing many rows cheap.
 function writeRows(rows)
 {
-  var html = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:nowrap}" +
-             ".ramulet table{content-visibility:auto;contain-intrinsic-height:auto 22px;width:max-content}</style>" +
-             "<div class=ramulet>" + rows + "</div>";
+  var html = treeStyle + "<div class=ramulet" + (browserVersion == 1 ? " role=tree" : "") + ">" + rows + "</div>";
   if (document.readyState && document.readyState != "loading" && document.body && document.body.insertAdjacentHTML)
     document.body.insertAdjacentHTML("beforeend", html);
   else
     document.write(html);
-  if (browserVersion == 1 && window.IntersectionObserver)
-    imageWatcher = new IntersectionObserver(rowsInView, { rootMargin: "200px" });
 }
 
-// An empty layer at the top of the last entry's row.
+// An empty layer at the top of the last entry's row; in mode 1, where that row may not be
+// drawn yet, at the end of the tree.
 function writeEndLayer()
 {
   var last = indexOfEntries[nEntries - 1];
   if (browserVersion == 2) {
     doc.write("<layer top=" + last.navObj.top + ">&nbsp;</layer>");
   } else {
-    if (!last.navObj) last.takeHandles();
-    last.navObj.insertAdjacentHTML("beforebegin", "<div style=\"position:absolute\">&nbsp;</div>");
+    if (!foldersTree.navObj) foldersTree.takeHandles();
+    foldersTree.navObj.parentNode.insertAdjacentHTML("beforeend",
+      "<div aria-hidden=true style=\"position:absolute\">&nbsp;</div>");
   }
 }
 
@@ -487,7 +610,16 @@ function initializeDocument()
   foldersTree.initialize(0, 1, "");
   if (rows) {
     doc = page;
+    if (browserVersion == 1) {
+      foldersTree.rowsMade = true;
+      rows.text = rowHtml(foldersTree, false);
+      for (var i = 0; i < foldersTree.nChildren; i++) rows.text += rowHtml(foldersTree.children[i], false);
+    }
     writeRows(rows.text);
+    if (browserVersion == 1) {
+      treeBox = document.getElementById("folder0").parentNode;
+      parseCaptions();
+    }
   }
   foldersTree.display();
   if (browserVersion > 0) {
@@ -498,7 +630,324 @@ function initializeDocument()
     clickOnNode(1)
 //#end
 
+    if (browserVersion == 1) startKeyboardTree();
   }
+}
+
+// Keyboard, current page and remembered folders (mode 1) ----------------------
+
+function startKeyboardTree()
+{
+  var rootItem = treeItemOf(foldersTree);
+  treeBox.setAttribute("aria-label", rootItem ? rootItem.textContent : "");
+  restoreFolders();
+  setCurrentItem(foldersTree);
+  markCurrentPage(window);
+  treeReady = true;
+  rememberFolders();
+  if (treeBox.addEventListener) {
+    treeBox.addEventListener("keydown", treeKey, false);
+    treeBox.addEventListener("focusin", treeFocus, false);
+    // A content frame comes after the tree in the page: watch it once the page has loaded.
+    if (document.readyState == "complete") watchContentFrame();
+    else window.addEventListener("load", watchContentFrame, false);
+  }
+}
+
+var currentItem = null;
+
+// The one entry of the tree that the Tab key reaches.
+function setCurrentItem(entry)
+{
+  var item = treeItemOf(entry);
+  if (!item || item == currentItem) return item;
+  if (currentItem) currentItem.setAttribute("tabindex", "-1");
+  item.setAttribute("tabindex", "0");
+  currentItem = item;
+  return item;
+}
+
+function focusEntry(entry)
+{
+  var item;
+  if (!entry) return;
+  ensureRow(entry);
+  item = setCurrentItem(entry);
+  if (item) item.focus();
+}
+
+function entryOfElement(element)
+{
+  for (; element && element != treeBox; element = element.parentNode)
+    if (element.id && /^(folder|item)\d+$/.test(element.id)) return indexOfEntries[Number(element.id.replace(/^\D+/, ""))];
+  return null;
+}
+
+function isShown(entry)
+{
+  for (var up = entry.parentFolder; up; up = up.parentFolder)
+    if (!up.isOpen) return false;
+  return true;
+}
+
+// The shown entry that holds `entry`: `entry` itself or its outermost closed ancestor's row.
+function shownEntry(entry)
+{
+  var shown = entry, up;
+  for (up = entry.parentFolder; up; up = up.parentFolder)
+    if (!up.isOpen) shown = up;
+  return shown;
+}
+
+function nextShown(entry)
+{
+  var next = entry.children && entry.isOpen && entry.nChildren ? entry.id + 1 : (entry.children ? entry.lastId : entry.id) + 1;
+  return next < nEntries ? indexOfEntries[next] : null;
+}
+
+function previousShown(entry)
+{
+  return entry.id > 0 ? shownEntry(indexOfEntries[entry.id - 1]) : null;
+}
+
+var typedText = "";
+var typedAt = 0;
+
+function captionText(entry)
+{
+  var item;
+  if (entry.plainCaption == null) {
+    item = treeItemOf(entry);
+    entry.plainCaption = (item ? item.textContent : String(entry.desc)).toLowerCase();
+  }
+  return entry.plainCaption;
+}
+
+// Type-ahead: letters typed in quick succession name the caption to go to; one letter, or
+// the same letter again, goes on to the next caption that begins with it.
+function findTyped(entry, key)
+{
+  var now = new Date().getTime(), start = entry, text, probe, i;
+  typedText = now - typedAt > 700 ? key : typedText + key;
+  typedAt = now;
+  text = typedText;
+  if (text.split(key).join("") == "") {
+    text = key;
+    start = nextShown(entry) || foldersTree;
+  }
+  probe = start;
+  for (i = 0; i < nEntries; i++) {
+    if (captionText(probe).indexOf(text) == 0) return probe;
+    probe = nextShown(probe) || foldersTree;
+    if (probe == start) break;
+  }
+  return null;
+}
+
+function treeFocus(event)
+{
+  var entry = entryOfElement(event.target);
+  if (entry) setCurrentItem(entry);
+}
+
+// The link the mouse would follow: a folder's or document's icon link.
+function iconLink(entry)
+{
+  var links = entry.navObj.rows[0].cells[0].getElementsByTagName("a"), link = links[links.length - 1];
+  return link && (entry.children ? entry.hreference : entry.url) ? link : null;
+}
+
+function treeKey(event)
+{
+  var entry = entryOfElement(event.target), key = event.key, target = null, siblings, i, item, link;
+  if (!entry || event.altKey || event.ctrlKey || event.metaKey) return;
+  finishRows();
+  if (key == "ArrowDown" || key == "Down") {
+    target = nextShown(entry);
+  } else if (key == "ArrowUp" || key == "Up") {
+    target = previousShown(entry);
+  } else if (key == "ArrowRight" || key == "Right") {
+    if (entry.children && !entry.isOpen) clickOnNode(entry.id);
+    else if (entry.children && entry.nChildren) target = entry.children[0];
+  } else if (key == "ArrowLeft" || key == "Left") {
+    if (entry.children && entry.isOpen && entry.id != 0) clickOnNode(entry.id);
+    else target = entry.parentFolder || null;
+  } else if (key == "Home") {
+    target = foldersTree;
+  } else if (key == "End") {
+    target = shownEntry(indexOfEntries[nEntries - 1]);
+  } else if (key == "*") {
+    siblings = entry.parentFolder ? entry.parentFolder.children : [];
+    for (i = 0; i < siblings.length; i++)
+      if (siblings[i].children) siblings[i].setState(true);
+  } else if (key == "Enter") {
+    // Enter does what the mouse does on the caption or icon: a folder opens and its link is
+    // followed; a folder without link opens or closes.
+    item = treeItemOf(entry);
+    link = iconLink(entry);
+    if (entry.children && link) clickOnFolder(entry.id);
+    else if (entry.children && entry.id != 0) clickOnNode(entry.id);
+    if (link && item && item.tagName == "A" && event.target == item) return;
+    if (link) link.click();
+  } else if (key.length == 1 && key != " ") {
+    target = findTyped(entry, key.toLowerCase());
+  } else {
+    return;
+  }
+  event.preventDefault();
+  if (target) focusEntry(target);
+}
+
+// The entry a page is at: its link, resolved against this page, equals the page's address.
+// The query counts; the fragment counts only to choose between entries that differ in it;
+// "index.html" or "index.htm" at the end of a path is the folder itself.
+var entryAddresses = null;
+
+function pageAddress(address)
+{
+  var a = document.createElement("a");
+  a.href = address;
+  return a.href.replace(/#.*$/, "").replace(/\/index\.html?(\?|$)/i, "/$1");
+}
+
+function entryAt(address)
+{
+  var i, entry, link, first = null, hash = address.indexOf("#") < 0 ? "" : address.replace(/^[^#]*/, "");
+  if (!entryAddresses) {
+    entryAddresses = [];
+    for (i = 0; i < nEntries; i++) {
+      entry = indexOfEntries[i];
+      link = entry.children ? entry.hreference : entry.url;
+      entryAddresses[i] = link && !/^javascript:/i.test(link) ? [pageAddress(link), link.indexOf("#") < 0 ? "" : link.replace(/^[^#]*/, "")] : null;
+    }
+  }
+  address = pageAddress(address);
+  for (i = 0; i < nEntries; i++) {
+    link = entryAddresses[i];
+    if (!link || link[0] != address) continue;
+    if (link[1] == hash) return indexOfEntries[i];
+    if (!first) first = indexOfEntries[i];
+  }
+  return first;
+}
+
+// The content frame named by TFRAME, when this page may read its address.
+function contentFrame()
+{
+  var places = [window, window.parent, window.top], i, frame;
+  for (i = 0; i < places.length; i++) {
+    try {
+      frame = places[i].frames[TFRAME];
+      if (frame && frame != window && frame.location.href) return frame;
+    } catch (e) {
+      // another origin's frame: its address cannot be read
+    }
+  }
+  return null;
+}
+
+var currentPage = null;
+
+function markCurrentPage()
+{
+  var frame = contentFrame(), entry = null;
+  try {
+    if (frame && frame.location.href != "about:blank") entry = entryAt(frame.location.href);
+  } catch (e) {
+    entry = null;
+  }
+  showCurrentPage(entry || entryAt(window.location.href));
+}
+
+function showCurrentPage(entry)
+{
+  var item, path = [], up, i;
+  if (entry == currentPage) return;
+  if (currentPage && currentPage.navObj) {
+    currentPage.navObj.rows[0].cells[1].className = "";
+    item = treeItemOf(currentPage);
+    if (item) item.removeAttribute("aria-current");
+  }
+  currentPage = entry;
+  if (!entry) return;
+  for (up = entry.parentFolder; up && up.id != 0; up = up.parentFolder) path[path.length] = up;
+  for (i = path.length - 1; i >= 0; i--)
+    if (!path[i].isOpen) clickOnNode(path[i].id);
+  ensureRow(entry);
+  entry.navObj.rows[0].cells[1].className = "RamuletCurrent";
+  item = treeItemOf(entry);
+  if (item) item.setAttribute("aria-current", "page");
+  if (!treeBox.contains || !treeBox.contains(document.activeElement)) setCurrentItem(entry);
+  if (entry.navObj.scrollIntoView) {
+    try {
+      entry.navObj.scrollIntoView({ block: "nearest" });
+    } catch (e) {
+      entry.navObj.scrollIntoView(false);
+    }
+  }
+}
+
+function watchContentFrame()
+{
+  var frame = contentFrame(), element = null;
+  try {
+    element = frame && frame.frameElement;
+  } catch (e) {
+    element = null;
+  }
+  if (element && element.addEventListener) element.addEventListener("load", markCurrentPage, false);
+  if (frame) markCurrentPage();
+}
+
+// Remembered folders: with the project option on, the open folders of this tab's last page
+// of the site come back on the next one (sessionStorage, keyed by this script's address).
+// Storage that is refused or full leaves the project's own start-up states.
+var saveTimer = null;
+
+function folderStoreKey()
+{
+  return "Ramulet open folders " + scriptAddress;
+}
+
+function rememberFolders()
+{
+  if (!REMEMBERFOLDERS || saveTimer) return;
+  saveTimer = setTimeout(saveFolders, 0);
+}
+
+function saveFolders()
+{
+  var open = [], i;
+  saveTimer = null;
+  for (i = 1; i < nEntries; i++)
+    if (indexOfEntries[i].children && indexOfEntries[i].isOpen) open[open.length] = i;
+  try {
+    window.sessionStorage.setItem(folderStoreKey(), nEntries + "|" + auto_opened_folder + "|" + open.join(","));
+  } catch (e) {
+    // refused or full: the next page starts as the project says
+  }
+}
+
+function restoreFolders()
+{
+  var saved = null, parts, open = {}, i, entry, ids;
+  if (!REMEMBERFOLDERS) return;
+  try {
+    saved = window.sessionStorage.getItem(folderStoreKey());
+  } catch (e) {
+    saved = null;
+  }
+  if (!saved) return;
+  parts = saved.split("|");
+  if (parts.length != 3 || Number(parts[0]) != nEntries) return;
+  ids = parts[2] ? parts[2].split(",") : [];
+  for (i = 0; i < ids.length; i++) open[Number(ids[i])] = true;
+  for (i = 1; i < nEntries; i++) {
+    entry = indexOfEntries[i];
+    if (entry.children && !entry.isOpen != !open[i] && isShown(entry)) entry.setState(!!open[i]);
+  }
+  i = Number(parts[1]);
+  auto_opened_folder = i > 0 && i < nEntries && indexOfEntries[i].children && indexOfEntries[i].isOpen ? i : -1;
 }
 
 // Opener-window mode: a link loads into the window that opened this one, or a new window.
@@ -546,6 +995,15 @@ function hideLayer(layerName)
   }
 }
 
+// The address of this script, as the page loaded it.
+function thisScriptAddress()
+{
+  var scripts;
+  if (document.currentScript) return document.currentScript.src;
+  scripts = document.getElementsByTagName ? document.getElementsByTagName("script") : [];
+  return scripts.length ? scripts[scripts.length - 1].src || "" : "";
+}
+
 var indexOfEntries = [];
 var nEntries = 0;
 var doc = document;
@@ -553,6 +1011,8 @@ var browserVersion = 0;
 var sErrREF = "";
 var layerRef = document.layers ? "document.layers" : "document.all";
 var styleSwitch = document.layers ? "" : ".style";
+var REMEMBERFOLDERS = 0;
+var scriptAddress = thisScriptAddress();
 //#generated option lines, an empty line and one data line per entry in pre-order
 USETEXTLINKS = 1 
 TFRAME="main_frame" 

@@ -33,9 +33,13 @@ test('odd targets, quotes in the frame and icon names, a document with children,
     // Entry numbers stay absolute indexes: the document's children hang under its folder,
     // the second top-level node under the root.
     const all = await rows(page);
+    // The second top-level node is closed: its child's row comes when it opens.
     assert.deepEqual(all.map((r) => [r.id, r.caption]), [[0, 'Root'], [1, 'Folder'], [2, 'Doc with children'],
-      [3, 'Child doc'], [4, 'Child folder'], [5, 'Grandchild'], [6, 'After'], [7, 'Second top'], [8, 'Under second']]);
+      [3, 'Child doc'], [4, 'Child folder'], [5, 'Grandchild'], [6, 'After'], [7, 'Second top']]);
     assert.deepEqual(all.filter((r) => r.shown).map((r) => r.id), [0, 1, 2, 3, 4, 5, 6, 7]);
+    await page.click('#nodeIcon7');
+    assert.deepEqual((await rows(page)).filter((r) => r.shown).map((r) => [r.id, r.caption]).slice(-2),
+      [[7, 'Second top'], [8, 'Under second']]);
     assert.equal((await folderState(page, 4)).isOpen, true);
     // A double quote in the frame name stays inside its attribute, for folders and documents.
     assert.equal(await page.$eval('#item3 a', (a) => a.getAttribute('target')), 'fr"ame & co');
@@ -65,7 +69,7 @@ test('initializeDocument after the page has loaded adds the rows at the end and 
     assert.deepEqual(errors, []);
     assert.equal(await page.$eval('#before', (p) => p.textContent), 'Page text');
     const all = await rows(page, 'body table');
-    assert.equal(all.length, 12);
+    assert.equal(all.length, 11);
     assert.equal(await page.evaluate(() => document.body.lastElementChild.contains(document.getElementById('folder11') || document.getElementById('item11'))), true);
     await page.click('#nodeIcon5');
     assert.equal((await folderState(page, 5)).isOpen, true);

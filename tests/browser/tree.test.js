@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  launch, buildProject, fileUrl, openPage, settle, rows, folderState, readDnx, here,
+  launch, buildProject, fileUrl, openPage, settle, rows, folderState, readDnx, dnx, here,
 } = require('./support');
 
 const samplePages = ['products.html', 'blue.html', 'red.html', 'gadgets.html', 'gadget.html', 'about.html',
@@ -47,12 +47,13 @@ const click = async (page, selector) => {
 };
 
 describe('sample project', () => {
-  test('one row per entry in pre-order, with the start-up states', async () => {
+  test('one row per shown entry in pre-order, with the start-up states; a folder\'s rows come when it opens', async () => {
     await withPage(sampleDir, async (page) => {
-      const all = await rows(page);
-      assert.deepEqual(all.map((r) => r.id), [...sampleCaptions.keys()]);
-      assert.deepEqual(all.map((r) => r.caption), sampleCaptions);
-      assert.deepEqual(all.map((r) => r.kind), ['folder', 'folder', 'folder', 'item', 'item', 'folder', 'item',
+      let all = await rows(page);
+      // Gadget (6) lies in the closed Gadgets: its row is not drawn until Gadgets opens.
+      assert.deepEqual(all.map((r) => r.id), [0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11]);
+      assert.deepEqual(all.map((r) => r.caption), sampleCaptions.filter((c, i) => i !== 6));
+      assert.deepEqual(all.map((r) => r.kind), ['folder', 'folder', 'folder', 'item', 'item', 'folder',
         'folder', 'item', 'item', 'folder', 'item']);
       // Widgets is marked opened below the closed Products, so Products opens too;
       // Gadgets and the empty folder stay closed, hiding Gadget.
@@ -64,19 +65,19 @@ describe('sample project', () => {
       assert.deepEqual(await folderState(page, 7), { icon: FOLDER, node: 'ftv2mnode.gif', isOpen: true });
       assert.deepEqual(await folderState(page, 10), { icon: CLOSED, node: 'ftv2plastnode.gif', isOpen: false });
       assert.equal(await page.evaluate(() => browserVersion), 1);
+      await click(page, '#nodeIcon5');
+      all = await rows(page);
+      assert.deepEqual(all.map((r) => r.id), [...sampleCaptions.keys()]);
+      assert.deepEqual(all.map((r) => r.caption), sampleCaptions);
     });
   });
 
   test('connector clicks close and open folders; child folders come back closed', async () => {
     await withPage(sampleDir, async (page) => {
-      // A row drawn hidden keeps its image files aside until it is shown.
-      const sources = () => page.$$eval('#item6 img', (imgs) => imgs.map((i) => [i.getAttribute('src'),
-        i.getAttribute('data-src')]));
-      assert.deepEqual(await sources(), [[null, 'ftv2vertline.gif'], [null, 'ftv2blank.gif'],
-        [null, 'ftv2lastnode.gif'], [null, 'ftv2doc_1.gif']]);
+      assert.equal(await page.$('#item6'), null);
       await click(page, '#nodeIcon5');
-      assert.deepEqual(await sources(), [['ftv2vertline.gif', null], ['ftv2blank.gif', null],
-        ['ftv2lastnode.gif', null], ['ftv2doc_1.gif', null]]);
+      assert.deepEqual(await page.$$eval('#item6 img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
+        ['ftv2vertline.gif', 'ftv2blank.gif', 'ftv2lastnode.gif', 'ftv2doc_1.gif']);
       assert.deepEqual(await folderState(page, 5), { icon: FOLDER, node: 'ftv2mlastnode.gif', isOpen: true });
       assert.ok((await shownIds(page)).includes(6));
       await click(page, '#nodeIcon1');
@@ -207,30 +208,41 @@ describe('auto-close', () => {
     dir = buildProject(readDnx('sample.dnx').replace('AUTO_CLOSE_NO', 'AUTO_CLOSE_YES'), samplePages);
   });
 
-  test('the start-up openings leave only the last opened branch open, without orphan rows', async () => {
+  test('the start-up openings close only the folder opened before, sparing its ancestors', async () => {
     await withPage(dir, async (page) => {
-      assert.deepEqual(await shownIds(page), [0, 1, 7, 8, 9, 10, 11]);
-      assert.equal((await folderState(page, 1)).isOpen, false);
+      // Openings 1, 2 (inside 1), 7: the third closes Widgets (2) alone; Products stays open.
+      assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 8, 9, 10, 11]);
+      assert.equal((await folderState(page, 1)).isOpen, true);
       assert.equal((await folderState(page, 2)).isOpen, false);
       assert.equal((await folderState(page, 7)).isOpen, true);
       assert.equal(await page.evaluate(() => auto_opened_folder), 7);
     });
   });
 
-  test('opening a folder closes the branch opened before it and spares its own ancestors', async () => {
+  test('opening a folder closes exactly the folder opened before it, unless it holds the new one', async () => {
     await withPage(dir, async (page) => {
-      await click(page, '#nodeIcon1');
-      assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 11]);
       await click(page, '#nodeIcon2');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 3, 4, 5, 7, 11]);
       await click(page, '#nodeIcon5');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 6, 7, 11]);
+      // Opening About after Gadgets (inside Products) closes Gadgets, not Products.
       await click(page, '#nodeIcon7');
+      assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 8, 9, 10, 11]);
+      // Closing by hand changes nothing else; reopening Products closes About.
+      await click(page, '#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 7, 8, 9, 10, 11]);
-      // Closing by hand changes nothing else; reopening the closed branch closes About.
-      await click(page, '#nodeIcon7');
       await click(page, '#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 11]);
+    });
+  });
+
+  test('start-up lines 2, 3 (inside 2), 6 leave 2 and 6 open', async () => {
+    const project = dnx([[0, 'R'], [1, 'X', 'd'], [1, 'A'], [2, 'A1'], [3, 'A1a', 'd'], [2, 'A2', 'd'], [1, 'B'],
+      [2, 'B1', 'd']], { open: [3, 6], autoClose: true });
+    await withPage(buildProject(project), async (page) => {
+      assert.deepEqual(await page.evaluate(() => indexOfEntries.filter((e) => e.children && e.isOpen).map((e) => e.id)),
+        [0, 2, 6]);
+      assert.equal(await page.evaluate(() => auto_opened_folder), 6);
     });
   });
 });
