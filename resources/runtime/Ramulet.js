@@ -137,10 +137,10 @@ function drawFolder(leftSide, hidden)
   doc.write("<table role=presentation");
   if (browserVersion == 1)
     doc.write(" id=folder" + n + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0><tr>" + firstCell() + leftSide);
+  doc.write(" border=0 cellspacing=0 cellpadding=0>" + rowStart() + leftSide);
   this.outputLink(browserVersion == 1 ? " tabindex=-1" : "");
   doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + " alt=\"\" src=" + this.iconSrc +
-            " border=0></a></td><td valign=middle nowrap><nobr>");
+            " border=0></a></td>" + captionCell(this));
   if (USETEXTLINKS && (this.hreference || n != 0)) {
     this.outputLink(treeItemAttributes(this));
     doc.write(captionHtml(this) + "</a>");
@@ -260,7 +260,7 @@ function drawItem(leftSide, hidden)
   doc.write("<table role=presentation");
   if (browserVersion == 1)
     doc.write(" id=item" + this.id + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0><tr>" + firstCell() + leftSide);
+  doc.write(" border=0 cellspacing=0 cellpadding=0>" + rowStart() + leftSide);
   if (this.link) doc.write("<a" + (browserVersion == 1 ? " tabindex=-1" : "") + " href=" + this.link + ">");
   doc.write("<img alt=\"\" id=itemIcon" + this.id + " ");
 //#generated icon source: one line, or a switch on the entry number when the project names icons
@@ -270,7 +270,7 @@ function drawItem(leftSide, hidden)
    } 
 //#end
 
-  doc.write("</a></td><td valign=middle nowrap><nobr>");
+  doc.write("</a></td>" + captionCell(this));
   if (USETEXTLINKS && this.link)
     doc.write("<a href=" + this.link + treeItemAttributes(this) + ">" + captionHtml(this) + "</a>");
   else
@@ -384,16 +384,23 @@ var treeReady = false;
 var treeBox = null;
 
 // The connector and icon links are for the mouse: the keyboard and screen readers use the
-// caption, which carries the tree item.
-function firstCell()
+// caption, which carries the tree item. The layout between the tree and its items is marked
+// as none, one element at a time, since a browser keeps a shown table's own roles.
+function rowStart()
 {
-  return browserVersion == 1 ? "<td aria-hidden=true>" : "<td>";
+  return browserVersion == 1 ? "<tbody role=none><tr role=none><td aria-hidden=true>" : "<tr><td>";
+}
+
+function captionCell(entry)
+{
+  if (browserVersion != 1) return "<td valign=middle nowrap><nobr>";
+  return "<td role=none" + (entry == currentPage ? " class=RamuletCurrent" : "") + " valign=middle nowrap><nobr role=none>";
 }
 
 function treeItemAttributes(entry)
 {
   if (browserVersion != 1) return "";
-  return " role=treeitem tabindex=-1 aria-level=" + (entry.level + 1) + " aria-setsize=" +
+  return " role=treeitem tabindex=-1" + (entry == currentPage ? " aria-current=page" : "") + " aria-level=" + (entry.level + 1) + " aria-setsize=" +
          (entry.parentFolder ? entry.parentFolder.nChildren : 1) + " aria-posinset=" + entry.posInSet +
          (entry.children ? " aria-expanded=" + (entry.isOpen ? "true" : "false") : "");
 }
@@ -562,6 +569,7 @@ var treeStyle = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:
   ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
   "@media (pointer:coarse){.ramulet img[width]{width:24px;height:33px}.ramulet img{height:33px}" +
+  ".ramulet a{display:inline-block;vertical-align:top}" +
   ".ramulet [role=treeitem]{display:inline-block;line-height:33px;min-width:24px}}" +
   "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
   "td.RamuletCurrent{outline:1px solid Highlight}}</style>";
@@ -728,7 +736,7 @@ function captionText(entry)
 function findTyped(entry, key)
 {
   var now = new Date().getTime(), start = entry, text, probe, i;
-  typedText = now - typedAt > 700 ? key : typedText + key;
+  typedText = now - typedAt > 500 ? key : typedText + key;
   typedAt = now;
   text = typedText;
   if (text.split(key).join("") == "") {

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
+const http = require('node:http');
 const { chromium } = require('playwright-core');
 
 const here = __dirname;
@@ -120,10 +121,78 @@ function dnx(nodes, { open = [], autoClose = false, textLinks = true, frame = 'm
   return `${lines.join('\r\n')}\r\n`;
 }
 
+// Serves a folder over HTTP on a free local port (pages in a frame are same-origin only
+// over HTTP); `delays` maps a regular expression on the path to milliseconds to wait.
+function serve(dir, delays = []) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.gif': 'image/gif' };
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, path.normalize(name));
+    const wait = delays.filter(([re]) => re.test(name)).reduce((t, [, ms]) => Math.max(t, ms), 0);
+    setTimeout(() => {
+      fs.readFile(file, (err, data) => {
+        if (err) {
+          res.writeHead(404);
+          res.end();
+          return;
+        }
+        res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+        res.end(data);
+      });
+    }, wait);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: (name = 'index.html') => `http://127.0.0.1:${server.address().port}/${name}`,
+    close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+  })));
+}
+
+// Headless Firefox ESR (Debian's) through puppeteer-core over WebDriver BiDi.
+function launchFirefox() {
+  // eslint-disable-next-line global-require
+  const puppeteer = require('puppeteer-core');
+  return puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true });
+}
+
+// The two engines behind one small interface: open(viewport) gives { page, close } where page
+// has goto, evaluate(fn, arg), keyboard, mouse, click, $eval, $$eval, screenshot and reload.
+const engines = [
+  {
+    name: 'chromium',
+    launch,
+    async open(browser, { width = 1280, height = 800, mobile = false } = {}) {
+      const context = await browser.newContext({ viewport: { width, height }, isMobile: mobile, hasTouch: mobile });
+      const page = await context.newPage();
+      return { page, context, close: () => context.close() };
+    },
+  },
+  {
+    name: 'firefox',
+    launch: launchFirefox,
+    async open(browser, { width = 1280, height = 800 } = {}) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width, height });
+      return { page, context, close: () => context.close() };
+    },
+  },
+];
+
+// Polls a page until fn(arg) is true.
+async function until(page, fn, arg, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${fn}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 function readDnx(name) {
   return fs.readFileSync(path.join(here, 'data', name), 'latin1');
 }
 
 module.exports = {
   launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, settle, rows, folderState, readDnx, dnx, here,
+  serve, engines, until,
 };
