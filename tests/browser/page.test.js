@@ -300,7 +300,7 @@ for (const engine of engines) {
             ['Help', 2, undefined]]);
           // Chromium leaves size and position out of this view; they are on the items.
           assert.deepEqual(await page.$$eval('[role=treeitem]', (e) => e.map((i) => `${i.getAttribute('aria-posinset')}/${i.getAttribute('aria-setsize')}`)),
-            ['1/1', '1/3', '1/2', '1/2', '2/2', '2/2', '2/3', '1/4', '2/4', '3/4', '3/3']);
+            ['1/1', '1/3', '1/2', '1/2', '2/2', '2/2', '2/3', '1/3', '2/3', '3/3', '3/3']);
           // Decorative images and the mouse-only links are not in the tree.
           assert.equal(nodes.filter((n) => !n.ignored && ['image', 'img', 'link'].includes(n.role?.value)
             && n.name?.value === '').length, 0);
