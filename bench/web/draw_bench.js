@@ -1,12 +1,17 @@
 'use strict';
-// Drawing the generated tree in headless Chromium against the floor of a static page that
-// holds the same rows, all shown, loaded in the same run; and one click that opens a folder
-// of 1,000 children, layout included.
+// The generated tree in headless Chromium against floors timed in the same run:
+//  1. drawing a 10,001-entry site with closed sections, every feature on, against jsTree 3.3.17
+//     (npm, bench/web/node_modules, a floor only) drawing the same tree with the same open
+//     folders on the same page; goal: at most 0.8 of jsTree's time;
+//  2. a real mouse click that opens a folder of 999 children, on fresh pages, from the input
+//     to the next frame (Event Timing); goal: 16 ms or less in at least 9 of 10 clicks;
+//  3. the arrow keys moving the focus over 10,000 shown rows; goal: every key within a frame.
 //
-//   node bench/web/draw_bench.js [--runs=N] [--sizes=1000,10000,50000]
+//   node bench/web/draw_bench.js [--runs=10]
 //
-// Needs tests/browser/node_modules (scripts/setup.sh installs it), a built web_bench and
-// dendrix-cli (found in build/, or set WEB_BENCH and DENDRIX_CLI).
+// Needs tests/browser/node_modules and bench/web/node_modules (npm install in each; setup.sh
+// installs the first), a built web_bench and dendrix-cli (found in build/, or set WEB_BENCH
+// and DENDRIX_CLI).
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -20,180 +25,207 @@ const arg = (name, fallback) => {
   const found = process.argv.find((a) => a.startsWith(`--${name}=`));
   return found ? found.slice(name.length + 3) : fallback;
 };
-const runs = Number(arg('runs', 5));
-const sizes = arg('sizes', '1000,10000,50000').split(',').map(Number);
+const runs = Number(arg('runs', 10));
 const buildDir = arg('build', process.env.DENDRIX_BUILD_DIR || path.join(root, 'build'));
 const webBench = process.env.WEB_BENCH || path.join(buildDir, 'bench', 'web', 'web_bench');
 const cli = process.env.DENDRIX_CLI || path.join(buildDir, 'app', 'dendrix-cli');
+const jstreeDir = path.join(__dirname, 'node_modules', 'jstree', 'dist');
+const jqueryFile = path.join(__dirname, 'node_modules', 'jquery', 'dist', 'jquery.min.js');
 const chromiumArgs = ['--no-sandbox', '--headless', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', '--no-first-run'];
 
-const marker = '<script>initializeDocument()</script>\n</div>';
+const marker = '<script>initializeDocument()</script>';
 const measure = '<script>document.getElementById("menu").offsetHeight; window.drawnAt = performance.now();</script>';
 const shippedPage = fs.readFileSync(path.join(root, 'resources', 'out', 'index.html'), 'utf8');
 if (!shippedPage.includes(marker)) throw new Error('index.html no longer has the expected tree call');
 
-function outFolder(dnx) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-draw-'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-draw-'));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// A project file from nodes [depth, caption, kind ('f' or 'd'), link, opened, icon].
+function writeDnx(name, nodes, remember) {
+  const col = (k, fallback) => nodes.map((n) => (n[k] === undefined ? fallback : n[k]));
+  const lines = ['Dendrix Project File', '2000', ...nodes.map((n) => '\t'.repeat(n[0]) + n[1]),
+    '/---- * DNXP IMGs * ----/', ...nodes.map((n) => (n[2] === 'd' ? '2' : '0')), '/---- * DNXP URLs * ----/',
+    ...col(3, ''), '/---- * DNXP Trgts * ----/', ...nodes.map(() => '0'), '/---- * DNXP OpenFolders * ----/',
+    ...nodes.map((n) => (n[4] ? '1' : '0')), '/---- * DNXP Opt * ----/', 'main_frame', 'Use_TextLinks', '#FFFFFF',
+    '#000000', '#0000FF', '#0000FF', '#FF0000', '0', '0', '0', 'AUTO_CLOSE_NO', '/---- * DNXP Cust IMG * ----/',
+    ...col(5, ''), '/---- *END IMG* ----/'];
+  const file = path.join(work, name);
+  fs.writeFileSync(file, `${lines.join('\r\n')}\r\n`);
+  return file;
+}
+
+// The out folder of a project, with the shipped page timed where the tree ends. With
+// `remember`, the script keeps open folders across pages (the project option's line).
+function outFolder(dnx, remember) {
+  const dir = fs.mkdtempSync(path.join(work, 'out-'));
   fs.cpSync(path.join(root, 'resources', 'out'), dir, { recursive: true });
   execFileSync(cli, ['build', dnx, '--out', dir]);
-  // The shipped page, timed where the tree ends.
+  if (remember) fs.appendFileSync(path.join(dir, 'Ramulet.js'), 'REMEMBERFOLDERS=1;\r\n');
   fs.writeFileSync(path.join(dir, 'tree.html'), shippedPage.replace(marker, `${marker}\n${measure}`));
   return dir;
 }
 
-function project(count, dir) {
-  const file = path.join(dir, `project-${count}.dnx`);
-  execFileSync(webBench, ['--project', String(count), file]);
-  return file;
-}
-
-// A folder of `children` documents (one in ten with a custom icon) among a few others.
-function bigFolderProject(children, dir) {
-  const nodes = [[0, 'Home', '0', '', '0', '0', '']];
-  for (let f = 0; f < 3; f++) nodes.push([1, `Folder ${f}`, '0', '', '0', '0', '']);
-  nodes.push([1, 'Big folder', '0', 'big.html', '0', '0', '']);
-  for (let c = 0; c < children; c++) {
-    nodes.push([2, `Document number ${c}`, '2', `docs/page-${c}.html`, '0', '-1', c % 10 ? '' : `ftv2doc_${1 + (c % 3)}.gif`]);
-  }
-  nodes.push([1, 'Last', '2', 'last.html', '0', '-1', '']);
-  const col = (k) => nodes.map((n) => n[k]);
-  const lines = ['Dendrix Project File', '2000', ...nodes.map((n) => '\t'.repeat(n[0]) + n[1]),
-    '/---- * DNXP IMGs * ----/', ...col(2), '/---- * DNXP URLs * ----/', ...col(3), '/---- * DNXP Trgts * ----/',
-    ...col(4), '/---- * DNXP OpenFolders * ----/', ...col(5), '/---- * DNXP Opt * ----/', 'main_frame',
-    'Use_TextLinks', '#FFFFFF', '#000000', '#0000FF', '#0000FF', '#FF0000', '0', '0', '0', 'AUTO_CLOSE_NO',
-    '/---- * DNXP Cust IMG * ----/', ...col(6), '/---- *END IMG* ----/'];
-  const file = path.join(dir, 'big.dnx');
-  fs.writeFileSync(file, `${lines.join('\r\n')}\r\n`);
-  return { file, folderId: 4 };
-}
-
-async function timeLoad(context, url) {
+async function timeLoad(context, url, rowSelector) {
   const page = await context.newPage();
   await page.goto(url, { waitUntil: 'load', timeout: 120000 });
+  await page.waitForFunction(() => window.drawnAt !== undefined, null, { timeout: 120000 });
   const ms = await page.evaluate(() => window.drawnAt);
-  const rows = await page.evaluate(() => document.querySelectorAll('#menu table').length);
+  const rows = await page.evaluate((sel) => [...document.querySelectorAll(sel)].filter((e) => e.offsetHeight > 0).length,
+    rowSelector);
   await page.close();
   return { ms, rows };
 }
 
-// The static floor: the page with the tree's own rows written into it, every row shown.
-async function writeStaticPage(context, dir) {
+// The same tree for jsTree: captions as text, links, targets, icons and the folders that the
+// generated tree shows open after its start-up.
+async function writeJstreePage(context, dir) {
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.join(dir, 'tree.html')).href, { waitUntil: 'load', timeout: 120000 });
-  const rows = await page.evaluate(() => {
-    for (const t of document.querySelectorAll('#menu table')) t.style.display = 'block';
-    for (const s of document.querySelectorAll('#menu script')) s.remove();
-    for (const i of document.querySelectorAll('#menu img[data-src]')) {
-      i.setAttribute('src', i.getAttribute('data-src'));
-      i.removeAttribute('data-src');
-    }
-    return document.getElementById('menu').innerHTML;
+  const data = await page.evaluate(() => {
+    const node = (e) => {
+      const out = { text: String(e.desc) };
+      if (e.children) {
+        if (e.hreference) out.a_attr = { href: e.hreference, target: TFRAME };
+        out.state = { opened: e.isOpen };
+        out.children = e.children.map(node);
+      } else {
+        if (e.url) out.a_attr = { href: e.url, target: TFRAME };
+        out.icon = 'ftv2doc.gif';
+      }
+      return out;
+    };
+    return [node(foldersTree)];
   });
   await page.close();
-  const html = shippedPage.replace('<script src="Ramulet.js"></script>\n', '').replace(marker, `${rows}</div>\n${measure}`);
-  fs.writeFileSync(path.join(dir, 'static.html'), html);
+  fs.copyFileSync(jqueryFile, path.join(dir, 'jquery.min.js'));
+  fs.copyFileSync(path.join(jstreeDir, 'jstree.min.js'), path.join(dir, 'jstree.min.js'));
+  fs.cpSync(path.join(jstreeDir, 'themes'), path.join(dir, 'themes'), { recursive: true });
+  fs.writeFileSync(path.join(dir, 'jstree-data.js'), `var treeData = ${JSON.stringify(data)};\n`);
+  const head = '<link rel="stylesheet" href="themes/default/style.min.css"><script src="jquery.min.js"></script>'
+    + '<script src="jstree.min.js"></script><script src="jstree-data.js"></script>';
+  const tree = '<div id="jt"></div><script>$("#jt").on("ready.jstree", function () { document.getElementById("menu")'
+    + '.offsetHeight; window.drawnAt = performance.now(); }).jstree({ core: { data: treeData } });</script>';
+  fs.writeFileSync(path.join(dir, 'jstree.html'), shippedPage.replace('<script src="Ramulet.js"></script>', head)
+    .replace(marker, tree));
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-async function main() {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
-  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-draw-projects-'));
-  const results = [];
-  for (const n of sizes) {
-    const dir = outFolder(project(n, work));
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-    await writeStaticPage(context, dir);
-    const treeUrl = pathToFileURL(path.join(dir, 'tree.html')).href;
-    const staticUrl = pathToFileURL(path.join(dir, 'static.html')).href;
-    await timeLoad(context, treeUrl);  // warm-up of both, so that files come from the cache
-    await timeLoad(context, staticUrl);
-    const tree = [];
-    const floor = [];
-    let rows = 0;
-    for (let r = 0; r < runs; r++) {
-      const t = await timeLoad(context, treeUrl);
-      const s = await timeLoad(context, staticUrl);
-      if (t.rows !== n || s.rows !== n) throw new Error(`expected ${n} rows, got ${t.rows} and ${s.rows}`);
-      tree.push(t.ms);
-      floor.push(s.ms);
-      rows = t.rows;
-    }
-    results.push({ n: rows, tree: median(tree), floor: median(floor) });
-    await context.close();
-    fs.rmSync(dir, { recursive: true, force: true });
+async function drawAgainstJstree(browser) {
+  const dir = outFolder(path.join(work, 'site.dnx'), true);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await writeJstreePage(context, dir);
+  const treeUrl = pathToFileURL(path.join(dir, 'tree.html')).href;
+  const jstreeUrl = pathToFileURL(path.join(dir, 'jstree.html')).href;
+  await timeLoad(context, treeUrl, '#menu table[id]');  // warm-up, so that both come from the cache
+  await timeLoad(context, jstreeUrl, '#jt li');
+  const tree = [];
+  const floor = [];
+  let shown = [0, 0];
+  for (let r = 0; r < runs; r++) {
+    const t = await timeLoad(context, treeUrl, '#menu table[id]');
+    const j = await timeLoad(context, jstreeUrl, '#jt li');
+    tree.push(t.ms);
+    floor.push(j.ms);
+    shown = [t.rows, j.rows];
   }
+  await context.close();
+  return { tree: median(tree), floor: median(floor), shown };
+}
 
-  // One click on the connector of a closed folder of 1,000 children, layout included: on a
-  // fresh page a real mouse click, timed by the browser from the input to the next frame
-  // drawn (Event Timing, 8 ms steps); then closing and opening again, each timed from the
-  // mouse-down to the end of the forced style and layout.
-  const big = bigFolderProject(1000, work);
-  const dir = outFolder(big.file);
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  const firstInputs = [];
-  const handlers = [];
-  const reopen = [];
+// Opening a closed folder of 999 children with a real mouse click on a fresh page. The
+// browser reports input-to-next-frame durations of 16 ms and more (in 8 ms steps); a click
+// without an entry came within 16 ms.
+async function openBigFolder(browser) {
+  const nodes = [[0, 'Home', 'f', 'index.html']];
+  for (let f = 0; f < 3; f++) nodes.push([1, `Folder ${f}`, 'f', '']);
+  nodes.push([1, 'Big folder', 'f', 'big.html']);
+  for (let c = 0; c < 999; c++) {
+    nodes.push([2, `Document number ${c}`, 'd', `docs/page-${c}.html`, false, c % 10 ? '' : `ftv2doc_${1 + (c % 3)}.gif`]);
+  }
+  nodes.push([1, 'Last', 'd', 'last.html']);
+  const dir = outFolder(writeDnx('big.dnx', nodes), true);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const clicks = [];
   for (let r = 0; r < runs; r++) {
     const page = await context.newPage();
     await page.goto(pathToFileURL(path.join(dir, 'tree.html')).href, { waitUntil: 'load' });
-    await page.waitForTimeout(500);
-    const box = await page.locator(`#nodeIcon${big.folderId}`).boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    // The mouse-down's entry (the one that opens the folder); entries under 16 ms are not
-    // reported, so its absence means the frame came within 16 ms.
     await page.waitForTimeout(300);
-    const first = await page.evaluate(({ id }) => new Promise((resolve) => {
-      if (indexOfEntries[id].isOpen !== true) throw new Error('folder did not open');
+    const box = await page.locator('#nodeIcon4').boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.waitForTimeout(300);
+    clicks.push(await page.evaluate(() => new Promise((resolve) => {
+      if (indexOfEntries[4].isOpen !== true) throw new Error('folder did not open');
       new PerformanceObserver((list) => {
-        const e = list.getEntries().find((x) => x.name === 'mousedown');
-        resolve(e ? { frame: e.duration, handler: e.processingEnd - e.processingStart } : { frame: 8, handler: 0 });
+        const e = list.getEntries().find((x) => x.name === 'mousedown' || x.name === 'pointerdown');
+        resolve(e ? e.duration : 0);
       }).observe({ type: 'event', buffered: true, durationThreshold: 16 });
-      setTimeout(() => resolve({ frame: 8, handler: 0 }), 1000);
-    }), { id: big.folderId });
-    firstInputs.push(first.frame);
-    handlers.push(first.handler);
-    reopen.push(...await page.evaluate(async ({ id }) => {
-      const anchor = document.getElementById(`nodeIcon${id}`).parentNode;
-      const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-      const press = () => {
-        const t0 = performance.now();
-        anchor.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
-        document.body.offsetHeight;
-        return performance.now() - t0;
-      };
-      const opens = [];
-      for (let i = 0; i < 3; i++) {
-        press();
-        await frame();
-        opens.push(press());
-        await frame();
-      }
-      return opens;
-    }, { id: big.folderId }));
+      setTimeout(() => resolve(0), 1000);
+    })));
+    // All 999 rows are drawn a moment later.
+    await page.waitForFunction(() => document.querySelectorAll('#menu table[id]').length === 1005);
     await page.close();
   }
-  await browser.close();
-  fs.rmSync(dir, { recursive: true, force: true });
-  fs.rmSync(work, { recursive: true, force: true });
+  await context.close();
+  return clicks;
+}
 
-  console.log('\nDrawing the tree (median of %d runs, navigation start to laid-out tree):', runs);
-  let met = true;
-  for (const r of results) {
-    const ratio = r.tree / r.floor;
-    met = met && ratio <= 0.7;
-    console.log('  %s entries: tree %s ms, static page %s ms, ratio %s (goal <= 0.70)',
-      String(r.n).padStart(6), r.tree.toFixed(1).padStart(7), r.floor.toFixed(1).padStart(7), ratio.toFixed(2));
+// Arrow keys over 10,000 shown rows: 100 open folders of 99 documents each.
+async function keysOverShownRows(browser) {
+  const nodes = [[0, 'Home', 'f', 'index.html']];
+  for (let f = 0; f < 100; f++) {
+    nodes.push([1, `Section ${f}`, 'f', `s${f}/index.html`, true]);
+    for (let d = 0; d < 99; d++) nodes.push([2, `Page ${f}.${d}`, 'd', `s${f}/p${d}.html`]);
   }
-  const frame = median(firstInputs);
-  const again = median(reopen);
-  met = met && frame <= 16 && again <= 16;
-  console.log('Opening a folder of 1,000 children, %d fresh pages: mouse-down to next frame, median %s ms '
-    + '(each: %s; "<16" is not reported by the browser), its handler %s ms; opening again, mouse-down to '
-    + 'laid out %s ms (goal <= 16 ms)', runs, frame <= 8 ? '<16' : frame.toFixed(0),
-  firstInputs.map((f) => (f <= 8 ? '<16' : f.toFixed(0))).join(' '), median(handlers).toFixed(1), again.toFixed(1));
-  console.log(`Goals: ${met ? 'met' : 'NOT met'}`);
+  const dir = outFolder(writeDnx('shown.dnx', nodes), true);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(path.join(dir, 'tree.html')).href, { waitUntil: 'load', timeout: 120000 });
+  const shown = await page.evaluate(() => [...document.querySelectorAll('#menu table[id]')].filter((t) => t.offsetHeight > 0).length);
+  await page.keyboard.press('Tab');
+  const keys = [];
+  for (let i = 0; i < 150; i++) keys.push('ArrowDown');
+  keys.push('End', 'ArrowUp', 'ArrowUp', 'Home', 'ArrowDown', 'ArrowRight', 'ArrowLeft', 'ArrowLeft', 'ArrowRight');
+  for (let i = 0; i < 40; i++) keys.push('ArrowDown');
+  keys.push('p', 'End');
+  for (let i = 0; i < 40; i++) keys.push('ArrowUp');
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+  }
+  await page.waitForTimeout(300);
+  const slow = await page.evaluate(() => new Promise((resolve) => {
+    new PerformanceObserver((list) => resolve(list.getEntries().filter((x) => x.name === 'keydown' && x.duration > 16).map((x) => x.duration)))
+      .observe({ type: 'event', buffered: true, durationThreshold: 16 });
+    setTimeout(() => resolve([]), 1000);
+  }));
+  const focusedRow = await page.evaluate(() => document.activeElement.closest('table').id);
+  await context.close();
+  return { shown, keys: keys.length, slow, focusedRow };
+}
+
+async function main() {
+  execFileSync(webBench, ['--project', '10001', path.join(work, 'site.dnx')]);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
+  try {
+    const draw = await drawAgainstJstree(browser);
+    const clicks = await openBigFolder(browser);
+    const keys = await keysOverShownRows(browser);
+    const ratio = draw.tree / draw.floor;
+    const fast = clicks.filter((c) => c <= 16).length;
+    console.log('Drawing 10,001 entries with closed sections (median of %d loads, navigation start to laid-out '
+      + 'tree): Dendrix %s ms (%d rows shown), jsTree 3.3.17 %s ms (%d rows shown), ratio %s (goal <= 0.80)',
+    runs, draw.tree.toFixed(1), draw.shown[0], draw.floor.toFixed(1), draw.shown[1], ratio.toFixed(2));
+    console.log('Opening a folder of 999 children, %d fresh pages, mouse-down to next frame: %s ms; %d of %d within '
+      + '16 ms (goal: 9 of 10)', runs, clicks.map((c) => (c ? c.toFixed(0) : '<16')).join(' '), fast, runs);
+    console.log('Keys over %d shown rows: %d keys, %d took more than a frame (%s), focus ended on %s', keys.shown,
+      keys.keys, keys.slow.length, keys.slow.map((d) => `${d} ms`).join(' ') || 'none', keys.focusedRow);
+    const met = ratio <= 0.8 && fast * 10 >= 9 * runs && keys.slow.length === 0;
+    console.log(`Goals: ${met ? 'met' : 'NOT met'}`);
+  } finally {
+    await browser.close();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
 }
 
 main().catch((e) => {

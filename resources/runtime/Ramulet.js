@@ -808,9 +808,8 @@ function treeKey(event)
 
 // The entry a page is at: its link, resolved against this page, equals the page's address.
 // The query counts; the fragment counts only to choose between entries that differ in it;
-// "index.html" or "index.htm" at the end of a path is the folder itself.
-var entryAddresses = null;
-
+// "index.html" or "index.htm" at the end of a path is the folder itself. Only links that end
+// in the page's file name are resolved, so a large tree costs little.
 function pageAddress(address)
 {
   var a = document.createElement("a");
@@ -818,23 +817,23 @@ function pageAddress(address)
   return a.href.replace(/#.*$/, "").replace(/\/index\.html?(\?|$)/i, "/$1");
 }
 
+// The last path segment of a link or address, without query and fragment; "" for a folder.
+function fileNameOf(address)
+{
+  return String(address).replace(/[?#].*$/, "").replace(/^.*\//, "").replace(/^index\.html?$/i, "").toLowerCase();
+}
+
 function entryAt(address)
 {
-  var i, entry, link, first = null, hash = address.indexOf("#") < 0 ? "" : address.replace(/^[^#]*/, "");
-  if (!entryAddresses) {
-    entryAddresses = [];
-    for (i = 0; i < nEntries; i++) {
-      entry = indexOfEntries[i];
-      link = entry.children ? entry.hreference : entry.url;
-      entryAddresses[i] = link && !/^javascript:/i.test(link) ? [pageAddress(link), link.indexOf("#") < 0 ? "" : link.replace(/^[^#]*/, "")] : null;
-    }
-  }
+  var i, entry, link, first = null, name = fileNameOf(address),
+      hash = address.indexOf("#") < 0 ? "" : address.replace(/^[^#]*/, "");
   address = pageAddress(address);
   for (i = 0; i < nEntries; i++) {
-    link = entryAddresses[i];
-    if (!link || link[0] != address) continue;
-    if (link[1] == hash) return indexOfEntries[i];
-    if (!first) first = indexOfEntries[i];
+    entry = indexOfEntries[i];
+    link = entry.children ? entry.hreference : entry.url;
+    if (!link || (name && String(link).toLowerCase().indexOf(name) < 0) || fileNameOf(link) != name || /^javascript:/i.test(link) || pageAddress(link) != address) continue;
+    if ((link.indexOf("#") < 0 ? "" : link.replace(/^[^#]*/, "")) == hash) return entry;
+    if (!first) first = entry;
   }
   return first;
 }
