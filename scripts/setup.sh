@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   libglib2.0-bin xvfb xauth xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3-pil chromium firefox-esr fonts-dejavu-core
+  libxml2-dev
 )
 
 missing=()

@@ -1,0 +1,286 @@
+#include "html_text.h"
+
+#include "errors.h"
+
+#include <libxml/HTMLparser.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace dendrix {
+
+namespace {
+
+bool IsAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsAsciiAlnum(char c)
+{
+    return IsAsciiAlpha(c) || (c >= '0' && c <= '9');
+}
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Where `</name` (any case) begins at or after `from`, as an end tag ends it: followed by a
+/// blank, "/", ">" or the end of the text. npos when there is none.
+std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view name)
+{
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
+        std::size_t i = at + 2;
+        std::size_t k = 0;
+        while (k < name.size() && i < html.size() && Lower(html[i]) == name[k]) ++i, ++k;
+        if (k < name.size()) continue;
+        if (i == html.size() || IsHtmlSpace(html[i]) || html[i] == '/' || html[i] == '>') return at;
+    }
+    return std::string_view::npos;
+}
+
+/// The position just after the '>' closing a tag whose attributes start at `from`; quoted
+/// attribute values may hold '>'. npos when the text ends first.
+std::size_t SkipAttributes(std::string_view html, std::size_t from)
+{
+    std::size_t i = from;
+    while (i < html.size()) {
+        const char c = html[i];
+        if (c == '>') return i + 1;
+        if (c == '=') {
+            ++i;
+            while (i < html.size() && IsHtmlSpace(html[i])) ++i;
+            if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
+                const std::size_t close = html.find(html[i], i + 1);
+                if (close == std::string_view::npos) return close;
+                i = close + 1;
+            }
+            continue;
+        }
+        ++i;
+    }
+    return std::string_view::npos;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Browsers read numeric references 0x80-0x9F as the windows-1252 characters of those bytes.
+constexpr std::uint16_t kWindows1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                            0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+std::uint32_t NumericReferenceValue(std::uint64_t value)
+{
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0xFFFD;
+    if (value >= 0x80 && value <= 0x9F) return kWindows1252[value - 0x80];
+    return static_cast<std::uint32_t>(value);
+}
+
+/// Decodes the character references of RCDATA text; anything that is not one stays as it is.
+std::string DecodeReferences(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t amp = text.find('&', i);
+        out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+        if (amp == std::string_view::npos) break;
+        i = amp + 1;
+        if (i < text.size() && text[i] == '#') {
+            std::size_t j = i + 1;
+            const bool hex = j < text.size() && (text[j] == 'x' || text[j] == 'X');
+            if (hex) ++j;
+            const std::size_t digits = j;
+            std::uint64_t value = 0;
+            for (; j < text.size(); ++j) {
+                const int d =
+                    hex ? HexValue(text[j]) : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
+                if (d < 0) break;
+                value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<unsigned>(d), 0x110000);
+            }
+            if (j == digits) {
+                out += '&';
+                continue;
+            }
+            AppendUtf8(out, NumericReferenceValue(value));
+            i = j < text.size() && text[j] == ';' ? j + 1 : j;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && IsAsciiAlnum(text[j])) ++j;
+        const htmlEntityDesc* entity = nullptr;
+        if (j > i) {
+            const std::string name(text.substr(i, j - i));
+            entity = htmlEntityLookup(reinterpret_cast<const xmlChar*>(name.c_str()));
+        }
+        if (!entity) {
+            out += '&';
+            continue;
+        }
+        AppendUtf8(out, entity->value);
+        i = j < text.size() && text[j] == ';' ? j + 1 : j;
+    }
+    return out;
+}
+
+void RefuseNul(std::string_view html, std::size_t end)
+{
+    if (std::memchr(html.data(), '\0', std::min(end, html.size())))
+        throw Error("it is not an HTML text file (it holds NUL bytes)");
+}
+
+}  // namespace
+
+std::optional<std::string> HtmlTitle(std::string_view html)
+{
+    // Elements whose contents are not markup: a "<title>" inside them is text.
+    static constexpr std::string_view kRawText[] = {"script", "style",   "textarea", "xmp",
+                                                    "iframe", "noembed", "noframes", "svg"};
+    std::size_t i = 0;
+    while (i < html.size()) {
+        const std::size_t lt = html.find('<', i);
+        if (lt == std::string_view::npos || lt + 1 >= html.size()) break;
+        const char next = html[lt + 1];
+        if (html.compare(lt, 4, "<!--") == 0) {
+            const std::size_t close = html.find("-->", lt + 2);
+            if (close == std::string_view::npos) break;
+            i = close + 3;
+        } else if (next == '!' || next == '?' || next == '/') {
+            const std::size_t close = html.find('>', lt + 2);
+            if (close == std::string_view::npos) break;
+            i = close + 1;
+        } else if (IsAsciiAlpha(next)) {
+            std::size_t j = lt + 1;
+            std::string tag;
+            while (j < html.size() && !IsHtmlSpace(html[j]) && html[j] != '/' && html[j] != '>')
+                tag += Lower(html[j++]);
+            const std::size_t contentStart = SkipAttributes(html, j);
+            if (contentStart == std::string_view::npos) break;
+            if (tag == "title") {
+                const std::size_t end = FindEndTag(html, contentStart, "title");
+                RefuseNul(html, end);
+                if (end == std::string_view::npos) throw Error("its <title> has no </title>");
+                return DecodeReferences(html.substr(contentStart, end - contentStart));
+            }
+            i = contentStart;
+            if (tag == "plaintext") break;
+            for (std::string_view raw : kRawText) {
+                if (tag != raw) continue;
+                const std::size_t end = FindEndTag(html, contentStart, raw);
+                i = end == std::string_view::npos ? html.size() : end;
+                break;
+            }
+        } else {
+            i = lt + 1;
+        }
+    }
+    RefuseNul(html, html.size());
+    return std::nullopt;
+}
+
+std::string CaptionFromText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool pendingBlank = false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) {
+            pendingBlank = !out.empty();
+            continue;
+        }
+        if (pendingBlank) out += ' ';
+        pendingBlank = false;
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string PercentDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+            HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string PercentEncodePath(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kKept = "-._~/!$()*+,;=@";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (IsAsciiAlnum(c) || kKept.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+}  // namespace dendrix
