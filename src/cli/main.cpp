@@ -4,9 +4,11 @@
 #include "generator.h"
 #include "messages.h"
 #include "project_file.h"
+#include "site_import.h"
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,21 @@ int Build(const Args& args)
     return 0;
 }
 
+int Import(const Args& args)
+{
+    const bool outputFirst = args[0] == "-o";
+    if (!outputFirst && args[1] != "-o") {
+        std::fprintf(stderr, "Usage: dendrix-cli import SOURCE -o PROJECT\n");
+        return 2;
+    }
+    const std::string& source = outputFirst ? args[2] : args[0];
+    const std::string& projectFile = outputFirst ? args[1] : args[2];
+    const std::string linkBase = std::filesystem::absolute(projectFile).parent_path().string();
+    const dendrix::NodeTree tree = dendrix::ImportSite(source, linkBase);
+    dendrix::SaveProjectFile(projectFile, tree, dendrix::ProjectSettings());
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* synopsis;  // arguments as shown in the usage
@@ -88,6 +105,12 @@ const Command kCommands[] = {
      "Builds the project as the editor's Build button does: writes Ramulet.js and\n"
      "Ramuletstyle.css into DIR, by default the out folder beside this program. The folder\n"
      "must exist. Errors are reported on stderr (exit status 1)."},
+    {"import", "SOURCE -o PROJECT", 3, 3, Import,
+     "Writes a new project PROJECT from an existing site. SOURCE is either a folder, whose\n"
+     ".html and .htm pages become documents (captioned with their titles, linked relative to\n"
+     "PROJECT's folder) and whose subfolders become folders, or a sitemap.xml, whose URLs\n"
+     "become documents grouped into folders by path. Nothing is written when a page or the\n"
+     "sitemap cannot be read, or PROJECT cannot be replaced (exit status 1)."},
 };
 
 void Usage(std::FILE* out)
