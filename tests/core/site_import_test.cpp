@@ -1,4 +1,5 @@
 #include "site_import.h"
+#include "field_rules.h"
 #include "html_text.h"
 #include "test_support.h"
 
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 namespace dendrix {
 namespace {
@@ -129,6 +131,17 @@ TEST(HtmlTitle, CaptionsNeverRunAsMarkupAndKeepTheFieldRule)
     };
     for (const auto& c : cases) EXPECT_EQ(CaptionFromText(c.text), c.caption) << c.text;
     EXPECT_EQ(CaptionFromText(std::string("a\0\0b", 4)), "a b");
+
+    // Whatever a title holds, the caption is one a project file keeps.
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text(rng() % 12, '\0');
+        for (char& c : text) c = "\0\r\n\t <&>'\"a\xE9"[rng() % 12];
+        const std::string caption = CaptionFromText(text);
+        EXPECT_FALSE(HasLineBreakOrNul(caption));
+        EXPECT_FALSE(HasLeadingIndentation(caption));
+        EXPECT_EQ(caption.find_first_of("<>\"'"), std::string::npos);
+    }
 }
 
 TEST(HtmlTitle, PercentEscapes)
