@@ -2,10 +2,13 @@
 
 #include "errors.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -67,23 +70,81 @@ bool HasNoWriteBit(mode_t mode)
     return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-/// Creates a new, uniquely named file beside the target. Created with mode 0666 so that the
-/// kernel applies the umask, as it would for a plain new file.
+constexpr std::size_t kTempLetters = 8;
+constexpr char kTempSuffix[] = ".tmp";
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// True when `path` still names the file open at fd.
+bool StillNamed(const std::string& path, int fd)
+{
+    struct stat byName, byFd;
+    return ::lstat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && SameFile(byName, byFd);
+}
+
+/// Creates a new, uniquely named file beside the target and locks it for as long as it is
+/// open, which tells RemoveStaleTemporaries that its writer lives. Created with mode 0666
+/// so that the kernel applies the umask, as it would for a plain new file.
 int CreateTemporary(const std::string& dir, const std::string& base, std::string& name)
 {
     static std::atomic<unsigned> counter{0};
     std::mt19937_64 random(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
         (static_cast<std::uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1));
-    static const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = dir + "/." + base + ".";
-        for (int i = 0; i < 8; ++i) name += digits[random() % (sizeof digits - 1)];
-        name += ".tmp";
+        for (std::size_t i = 0; i < kTempLetters; ++i) name += letters[random() % (sizeof letters - 1)];
+        name += kTempSuffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Between the open and the lock another writer may have taken the new file for a
+        // stale one and removed it; then this name is given up for another.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(name, fd)) return fd;
+        ::close(fd);
     }
     return -1;
+}
+
+/// True for a name of the form CreateTemporary gives temporaries of `base`.
+bool IsTemporaryOf(const std::string& name, const std::string& base)
+{
+    const std::size_t prefix = 1 + base.size() + 1, suffix = sizeof kTempSuffix - 1;
+    if (name.size() != prefix + kTempLetters + suffix || name[0] != '.' ||
+        name.compare(1, base.size(), base) != 0 || name[prefix - 1] != '.' ||
+        name.compare(prefix + kTempLetters, suffix, kTempSuffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + kTempLetters; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+/// Removes the temporaries of `base` in `dir` that no live writer holds: a writer keeps its
+/// temporary locked until it is renamed, and the lock ends with the process that held it.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
+{
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryOf(name, base)) continue;
+        const std::string path = dir + "/" + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(path, fd))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(folder);
 }
 
 }  // namespace
@@ -106,14 +167,15 @@ bool WriteAll(int fd, std::string_view bytes)
 
 InputFile::InputFile(const std::string& path)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         if (fd_ >= 0) ::close(fd_);
         throw Error("Cannot open file " + path);
     }
-    regular_ = S_ISREG(st.st_mode);
-    size_ = regular_ ? static_cast<std::size_t>(st.st_size) : 0;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    size_ = static_cast<std::size_t>(st.st_size);
 }
 
 InputFile::~InputFile()
@@ -121,15 +183,19 @@ InputFile::~InputFile()
     ::close(fd_);
 }
 
-std::string ReadFileBytes(const std::string& path)
+std::string ReadFileBytes(const std::string& path, std::size_t maxSize)
 {
     const InputFile file(path);
+    if (file.size() > maxSize) throw Error("Cannot open file " + path);
     std::string bytes;
-    // The size is only a hint: the file may change while it is read, or be a pipe.
-    bytes.resize(file.isRegular() ? file.size() + 1 : 65536);
+    // The size is only a hint: the file may grow while it is read.
+    bytes.resize(file.size() + 1);
     std::size_t used = 0;
     for (;;) {
-        if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+        if (used == bytes.size()) {
+            if (used > maxSize) throw Error("Cannot open file " + path);
+            bytes.resize(bytes.size() * 2);
+        }
         const ssize_t n = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -138,6 +204,7 @@ std::string ReadFileBytes(const std::string& path)
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
     }
+    if (used > maxSize) throw Error("Cannot open file " + path);
     bytes.resize(used);
     return bytes;
 }
@@ -157,37 +224,34 @@ FileWriter::FileWriter(const std::string& path, WriteMode mode) : mode_(mode), p
         (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
         fail();
 
-    if (mode_ == WriteMode::InPlace) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_ < 0) fail();
-    } else {
-        fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
-        if (fd_ < 0) fail();
-        if (exists) {
-            if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
-            // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-                if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
-                }
+    fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
+    if (fd_ < 0) fail();
+    if (exists) {
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
+        // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
             }
         }
     }
+    RemoveStaleTemporaries(dir_, BaseName(target_));
     buffer_.reset(new char[kBufferSize]);
     capacity_ = kBufferSize;
 }
 
 FileWriter::~FileWriter()
 {
-    if (fd_ >= 0) ::close(fd_);
+    // Unlinked while still locked, so that no other writer takes it for a stale one first.
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void FileWriter::fail()
 {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     throw Error("Cannot create file " + path_);
 }
 
@@ -216,28 +280,41 @@ void FileWriter::makeRoom(std::size_t bytes)
     capacity_ = bytes;
 }
 
-void FileWriter::commit()
+void FileWriter::finish()
 {
     flush();
-    if (mode_ == WriteMode::InPlace) {
-        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
-        if (end < 0 || ::ftruncate(fd_, end) != 0) fail();
-        if (::close(std::exchange(fd_, -1)) != 0) fail();
-        return;
-    }
-    if (::fsync(fd_) != 0) fail();
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) fail();
+    if (mode_ == WriteMode::Durable && ::fsync(fd_) != 0) fail();
+    // A close reports what a network file system could not write; the copy keeps the
+    // temporary locked until the rename.
+    const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lock < 0) fail();
+    const int fd = std::exchange(fd_, lock);
+    if (::close(fd) != 0) fail();
+    finished_ = true;
+}
+
+void FileWriter::replace()
+{
+    if (!finished_ || ::rename(temp_.c_str(), target_.c_str()) != 0) fail();
     temp_.clear();
-    // Make the rename itself durable; the new file is complete either way, so a failure here
-    // is not reported.
-    Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    ::close(std::exchange(fd_, -1));
+    if (mode_ == WriteMode::Durable) {
+        // Make the rename itself durable; the new file is complete either way, so a failure
+        // here is not reported.
+        Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dirFd.get() >= 0) ::fsync(dirFd.get());
+    }
+}
+
+void FileWriter::commit()
+{
+    finish();
+    replace();
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes)
 {
-    FileWriter file(path, WriteMode::Atomic);
+    FileWriter file(path, WriteMode::Durable);
     file.append(bytes);
     file.commit();
 }

@@ -11,51 +11,52 @@ namespace dendrix {
 /// Writes every byte to an open descriptor, retrying when interrupted; false on any failure.
 bool WriteAll(int fd, std::string_view bytes);
 
-/// A file opened for reading, closed when destroyed.
+/// A regular file opened for reading, closed when destroyed.
 class InputFile {
 public:
-    /// Throws Error("Cannot open file <path>") when it cannot be opened or is a folder.
+    /// Throws Error("Cannot open file <path>") when it cannot be opened or is not a regular
+    /// file (a folder, a FIFO, a device): opening never waits for a writer to appear.
     explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     int fd() const { return fd_; }
-    /// The size when it was opened; 0 for what is not a regular file.
+    /// The size when it was opened.
     std::size_t size() const { return size_; }
-    bool isRegular() const { return regular_; }
 
 private:
     int fd_ = -1;
     std::size_t size_ = 0;
-    bool regular_ = false;
 };
 
-/// Reads a whole file as bytes. Throws Error("Cannot open file <path>") when it cannot.
-std::string ReadFileBytes(const std::string& path);
+/// Reads a whole regular file as bytes. Throws Error("Cannot open file <path>") when it
+/// cannot, and when the file holds more than `maxSize` bytes.
+std::string ReadFileBytes(const std::string& path, std::size_t maxSize = std::size_t(-1));
 
-/// How a FileWriter puts the new bytes in place of the old file.
+/// How a FileWriter puts the new bytes in place of the old file. Either way they go to a
+/// uniquely named temporary beside the target (".<name>.<8 letters>.tmp"), renamed over
+/// the target only when complete: the target is the old file or the new one whole,
+/// whatever fails and even when the process is killed. A temporary left behind by a killed
+/// process is removed by the next writer of the same target.
 enum class WriteMode {
-    /// A uniquely named temporary beside the target, flushed to disk and renamed over it on
-    /// commit: the target is the old file or the new one whole, whatever happens.
-    Atomic,
-    /// The target itself, written from the start and cut to the new length on commit. Costs
-    /// little more than reading the old file, where a new file renamed over it costs several
-    /// times as much; for files that can be made again, since a failure leaves them partial.
-    InPlace,
+    /// Also flushed to disk before the rename, so that the new file survives a power cut.
+    Durable,
+    /// Not flushed: a file that can be made again keeps the speed of a plain write.
+    Fast,
 };
 
 /// A file written in pieces through one buffer (a sink in the sense of byte_sink.h).
-/// Both modes refuse the same targets: a missing folder or one without any write bit, a
-/// target that is not a regular file or has no write bit (a file or folder without any
-/// write permission counts as read-only even for the superuser). Through a symbolic link
-/// the file it points to is written and the link stays. Every failure throws
-/// Error("Cannot create file <path>") with the path as the caller named it.
+/// Refuses a missing folder or one without any write bit, a target that is not a regular
+/// file or has no write bit (a file or folder without any write permission counts as
+/// read-only even for the superuser). Through a symbolic link the file it points to is
+/// replaced and the link stays; the new file keeps the old one's permissions. Every
+/// failure throws Error("Cannot create file <path>") with the path as the caller named it.
 class FileWriter {
 public:
     FileWriter(const std::string& path, WriteMode mode);
-    /// Without a commit (for instance when whatever produces the bytes throws), an atomic
-    /// writer removes its temporary and the target stays as it was.
+    /// Without a commit (for instance when whatever produces the bytes throws), the
+    /// temporary is removed and the target stays as it was.
     ~FileWriter();
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
@@ -82,9 +83,16 @@ public:
     }
     void advance(char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
 
-    /// Writes the rest and puts the file in place. Throws on any failure; an atomic writer
-    /// then leaves the target untouched.
+    /// finish(), then replace().
     void commit();
+    /// Writes the rest (and flushes it to disk when Durable): the temporary is complete.
+    /// Several files can be finished before any of them replaces its target.
+    void finish();
+    /// Renames the finished temporary over the target.
+    void replace();
+
+    /// The path as the caller named it.
+    const std::string& path() const { return path_; }
 
 private:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
@@ -96,16 +104,17 @@ private:
 
     WriteMode mode_;
     std::string path_;    // as the caller named it, for the error text
-    std::string target_;  // the file really written (symbolic links followed)
+    std::string target_;  // the file really replaced (symbolic links followed)
     std::string dir_;
-    std::string temp_;    // the atomic writer's temporary, while it exists
-    int fd_ = -1;
+    std::string temp_;    // the temporary, while it exists
+    int fd_ = -1;         // open (and locked) until the rename: see RemoveStaleTemporaries
+    bool finished_ = false;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
 };
 
-/// Replaces `path` with `bytes` through an atomic FileWriter.
+/// Replaces `path` with `bytes` through a durable FileWriter.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace dendrix

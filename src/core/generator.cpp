@@ -349,14 +349,24 @@ std::string GenerateStyleSheet(const StyleSettings& style)
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir)
 {
     if (tree.empty()) return BuildStatus::EmptyTree;
-    {
-        FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::InPlace);
+    // Both files are complete before either replaces its target, so that the page never
+    // gets a cut script, nor a script and a style sheet of different builds.
+    FileWriter* replacing = nullptr;
+    try {
+        FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::Fast);
         WriteScript(tree, settings.options, script);
-        script.commit();
+        script.finish();
+        FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::Fast);
+        sheet.append(GenerateStyleSheet(settings.style));
+        sheet.finish();
+        script.replace();
+        replacing = &sheet;
+        sheet.replace();
+    } catch (const Error& e) {
+        // Only a rename between the two, which nothing foreseeable makes fail, leaves a mixed pair.
+        if (replacing) throw;
+        throw Error(std::string(e.what()) + ". " + std::string(kPreviousOutputKept));
     }
-    FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::InPlace);
-    sheet.append(GenerateStyleSheet(settings.style));
-    sheet.commit();
     return BuildStatus::Built;
 }
 

@@ -36,11 +36,15 @@ enum class BuildStatus {
     EmptyTree,  ///< nothing to build, nothing written; the editor says "No items to build!"
 };
 
-/// The Build command: writes Ramulet.js, then Ramuletstyle.css, into the existing folder
-/// outDir, each rewritten whole in place (through a symbolic link, the file it points to).
-/// The folder is never created. Throws Error("Cannot create file <path>") naming the file
-/// that failed; nothing after a failed write runs (the script stays written when the style
-/// sheet fails). Reads the tree and settings only; a large script never sits in memory whole.
+/// What a failed build adds to the error of the file that failed.
+inline constexpr std::string_view kPreviousOutputKept = "The previous Ramulet.js and Ramuletstyle.css were kept";
+
+/// The Build command: writes Ramulet.js and Ramuletstyle.css into the existing folder outDir
+/// (through a symbolic link, into the file it points to), each as a temporary beside its
+/// target; only when both are complete are they renamed into place, so a failure, a full
+/// disk or a killed process leaves the previous pair whole. The folder is never created.
+/// Throws Error("Cannot create file <path>. <kPreviousOutputKept>") naming the file that
+/// failed. Reads the tree and settings only; a large script never sits in memory whole.
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir);
 
 }  // namespace dendrix

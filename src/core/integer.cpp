@@ -73,7 +73,7 @@ std::int32_t ParseInteger(std::string_view text)
 {
     std::int32_t value = 0;
     if (!TryParseInteger(text, value))
-        throw Error("'" + std::string(text) + "' is not a valid integer value");
+        throw Error("'" + Excerpt(text) + "' is not a valid integer value");
     return value;
 }
 

@@ -16,7 +16,8 @@ namespace dendrix {
 /// Returns false for anything else.
 bool TryParseInteger(std::string_view text, std::int32_t& value);
 
-/// TryParseInteger, throwing Error("'<text>' is not a valid integer value") on failure.
+/// TryParseInteger, throwing Error("'<text>' is not a valid integer value") on failure, the
+/// text shortened as Excerpt does.
 std::int32_t ParseInteger(std::string_view text);
 
 /// Reads a decimal: an optional sign and decimal digits only (no blanks, no hexadecimal),

@@ -8,7 +8,7 @@ namespace dendrix {
 
 LanguageFile LanguageFile::Load(const std::string& path)
 {
-    return FromText(ReadFileBytes(path));
+    return FromText(ReadFileBytes(path, kMaxSize));
 }
 
 LanguageFile LanguageFile::FromText(std::string_view text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,12 @@ namespace dendrix {
 /// The line-indexed language file, read byte for byte with the shared line rules.
 class LanguageFile {
 public:
-    /// Throws Error("Cannot open file <path>") when the file cannot be read.
+    /// More than any language file holds (some 80 short lines), so that a file linked to
+    /// a device or grown by mistake is refused rather than read whole.
+    static constexpr std::size_t kMaxSize = std::size_t(1) << 20;
+
+    /// Throws Error("Cannot open file <path>") when the file cannot be read, is not a
+    /// regular file or is larger than kMaxSize.
     static LanguageFile Load(const std::string& path);
     static LanguageFile FromText(std::string_view text);
 

@@ -8,6 +8,7 @@
 #include "line_reader.h"
 #include "styles.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -42,9 +43,32 @@ private:
     Scanner& scanner_;
 };
 
+/// Checks, before any node is built, that the tree section ends and is not too large:
+/// floods of line ends would otherwise each become a node. Leaves the refusals of a file
+/// that is no project or of a newer version, and a version that does not parse, to the
+/// reader itself.
+template <class Scanner>
+void CheckTreeSection(Scanner& scanner)
+{
+    Lines<Scanner> lines(scanner);
+    if (lines.next() != kProjectHeader) return;
+    std::int32_t version = 0;
+    if (!TryParseInteger(lines.next(), version) || version >= 2100) return;
+    std::size_t items = 0;
+    for (;;) {
+        if (lines.atEnd())
+            throw Error("Incomplete project file: the line \"" + std::string(kKindMarker) +
+                        "\" that ends the tree is missing");
+        if (lines.next() == kKindMarker) break;
+        ++items;
+    }
+    if (items > kMaxProjectItems)
+        throw Error("The project has more than " + std::to_string(kMaxProjectItems) +
+                    " items, more than the editor can show");
+}
+
 /// Builds the tree from the lines up to the kind marker, placing each line against the node
-/// made for the line before it. The marker is looked for first: a file without one is
-/// incomplete whatever its tree lines say.
+/// made for the line before it. CheckTreeSection has found the marker.
 template <class Scanner>
 void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
 {
@@ -65,7 +89,7 @@ void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
             level = 0;
         } else if (level > path.size()) {
             levelError.emplace("Invalid level (" + std::to_string(level) + ") for item \"" +
-                               std::string(caption) + "\"");
+                               Excerpt(caption) + "\"");
             continue;
         }
         TreeNode* parent = level == 0 ? nullptr : path[level - 1];
@@ -115,19 +139,9 @@ void WalkWithDepth(const NodeTree& tree, F&& f)
     }
 }
 
-/// A caption as it can be quoted in a message: line breaks and NULs made visible, kept short.
-std::string Quote(std::string_view text)
-{
-    constexpr std::size_t kMax = 60;
-    std::string shown;
-    for (char c : text.substr(0, kMax)) shown += IsLineBreakOrNul(c) ? '?' : c;
-    if (text.size() > kMax) shown += "...";
-    return "\"" + shown + "\"";
-}
-
 [[noreturn]] void Refuse(std::size_t n, const TreeNode& node, const std::string& problem)
 {
-    throw Error("Cannot save item " + std::to_string(n) + " " + Quote(node.caption()) + ": " + problem);
+    throw Error("Cannot save item " + std::to_string(n) + " \"" + Excerpt(node.caption()) + "\": " + problem);
 }
 
 void CheckField(std::size_t n, const TreeNode& node, const char* name, std::string_view value,
@@ -281,6 +295,10 @@ ReadStatus ReadProject(Scanner& scanner, Project& out)
 
 ReadStatus ReadProjectText(std::string_view bytes, Project& out)
 {
+    {
+        LineScanner tree(bytes);
+        CheckTreeSection(tree);
+    }
     LineScanner scanner(bytes);
     return ReadProject(scanner, out);
 }
@@ -305,9 +323,13 @@ ReadStatus LoadProjectFile(const std::string& path, Project& out)
     // Read in chunks: the file is never held whole beside the tree made from it. A small
     // file needs no more than its own size of buffer.
     const InputFile file(path);
-    const std::size_t chunk = std::size_t(1) << 20;
-    FileLineScanner scanner(file.fd(), path,
-                            file.isRegular() ? std::clamp<std::size_t>(file.size() + 1, 4096, chunk) : chunk);
+    const std::size_t chunk = std::clamp<std::size_t>(file.size() + 1, 4096, std::size_t(1) << 20);
+    {
+        FileLineScanner tree(file.fd(), path, chunk);
+        CheckTreeSection(tree);
+    }
+    if (::lseek(file.fd(), 0, SEEK_SET) != 0) throw Error("Cannot open file " + path);
+    FileLineScanner scanner(file.fd(), path, chunk);
     return ReadProject(scanner, out);
 }
 
@@ -316,7 +338,7 @@ void SaveProjectFile(const std::string& path, const NodeTree& tree, const Projec
     // Everything is checked before the file is touched; then the text goes out through one
     // buffer instead of being built whole in memory.
     Check(tree, settings);
-    FileWriter file(path, WriteMode::Atomic);
+    FileWriter file(path, WriteMode::Durable);
     WriteProject(file, tree, settings);
     file.commit();
 }

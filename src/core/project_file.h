@@ -19,6 +19,11 @@ inline constexpr std::string_view kOptionMarker = "/---- * DNXP Opt * ----/";
 inline constexpr std::string_view kImageMarker = "/---- * DNXP Cust IMG * ----/";
 inline constexpr std::string_view kEndMarker = "/---- *END IMG* ----/";
 
+/// The most items (nodes) a project may have. The editor's view counts rows in int, far
+/// beyond this; the limit keeps what a file can make the editor hold in memory bounded
+/// (a node costs under 300 bytes beside its texts, so about 1.2 GB at the limit).
+inline constexpr std::size_t kMaxProjectItems = std::size_t(1) << 22;
+
 /// A whole project as the file carries it.
 struct Project {
     NodeTree tree;
@@ -36,8 +41,9 @@ enum class ReadStatus {
 /// Reads a project from the bytes of a file. All or nothing: `out` is replaced only when the
 /// whole text has been read (Ok); after a refusal or an Error it is exactly as it was.
 /// Errors carry the texts the error box shows ("'%s' is not a valid integer value", "Invalid level (%d)
-/// for item "%s"", "Invalid index", colour conversion errors), or say that the tree section
-/// has no end marker.
+/// for item "%s"", "Invalid index", colour conversion errors; quoted texts shortened as
+/// Excerpt does), or say that the tree section has no end marker or more than
+/// kMaxProjectItems lines, both found before any node is built.
 ReadStatus ReadProjectText(std::string_view bytes, Project& out);
 
 /// The text of a project file for this tree and these settings, CR LF after every line.
@@ -47,7 +53,8 @@ ReadStatus ReadProjectText(std::string_view bytes, Project& out);
 /// target, state or image text equal to the marker that ends its own section.
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings);
 
-/// ReadFileBytes + ReadProjectText ("Cannot open file %s" when the file cannot be read).
+/// ReadProjectText on the file at `path`, read in chunks ("Cannot open file %s" when it
+/// cannot be read or is not a regular file).
 ReadStatus LoadProjectFile(const std::string& path, Project& out);
 
 /// WriteProjectText + WriteFileAtomic: a failed save leaves the previous file as it was

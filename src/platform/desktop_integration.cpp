@@ -90,9 +90,10 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, int tim
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
+        // One multi-argument arg() throughout: a chained one would read a "%2" inside the
+        // path as its own placeholder.
         throw Error(QStringLiteral("\"%1\" did not finish within %2 seconds")
-                        .arg(shown)
-                        .arg(timeoutMs / 1000.0)
+                        .arg(shown, QString::number(timeoutMs / 1000.0))
                         .toStdString());
     }
     if (process.exitStatus() != QProcess::NormalExit)
@@ -101,9 +102,8 @@ QByteArray RunTool(const QString& program, const QStringList& arguments, int tim
         QString detail = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         if (detail.size() > 300) detail = detail.left(300) + QStringLiteral("...");
         throw Error(QStringLiteral("\"%1\" failed with exit code %2%3")
-                        .arg(shown)
-                        .arg(process.exitCode())
-                        .arg(detail.isEmpty() ? QString() : QStringLiteral(": ") + detail)
+                        .arg(shown, QString::number(process.exitCode()),
+                             detail.isEmpty() ? QString() : QStringLiteral(": ") + detail)
                         .toStdString());
     }
     return process.readAllStandardOutput();

@@ -126,14 +126,24 @@ enum class Load { Missing, Loaded, Unusable };
 Load LoadDocument(const QString& path, QJsonObject* root)
 {
     QFile file(path);
-    if (!file.exists()) return Load::Missing;
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return Load::Unusable;
+    const QFileInfo info(path);
+    // A link to nothing holds nothing to keep: the write then says why it cannot be made.
+    if (info.isSymLink() ? !QFileInfo::exists(info.canonicalFilePath()) : !info.exists()) return Load::Missing;
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return Load::Unusable;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject() || !ValidDocument(document.object()))
         return Load::Unusable;
     *root = document.object();
     return Load::Loaded;
+}
+
+/// FailedToSetData with the reason, which names the store: the value's name alone does not
+/// tell the user what to mend.
+Error StoreFailure(const std::string& name, const QString& path, const char* reason)
+{
+    return Error(FailedToSetData(name).what() + std::string(": the registry store ") +
+                 QFile::encodeName(path).toStdString() + " " + reason);
 }
 
 int FindIndex(const QJsonArray& entries, const QString& field, const std::string& folded)
@@ -192,16 +202,20 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
                              const RegistryValue& value)
 {
     const QFileInfo info(filePath_);
-    if (!QDir().mkpath(info.absolutePath())) throw FailedToSetData(name);
+    if (!QDir().mkpath(info.absolutePath())) throw StoreFailure(name, filePath_, "cannot be created there");
     // Another instance may write at the same moment; without the lock one of the two
     // read-modify-write cycles would be lost.
     QLockFile lock(filePath_ + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockTimeoutMs)) throw FailedToSetData(name);
+    if (!lock.tryLock(kLockTimeoutMs)) {
+        throw StoreFailure(name, filePath_,
+                           lock.error() == QLockFile::LockFailedError ? "is in use by another program"
+                                                                       : "cannot be locked there");
+    }
 
     QJsonObject root;
     switch (LoadDocument(filePath_, &root)) {
         case Load::Unusable:
-            throw FailedToSetData(name);
+            throw StoreFailure(name, filePath_, "cannot be read, so it is left as it is");
         case Load::Missing:
             root = {{QStringLiteral("format"), QLatin1String(kFormat)},
                     {QStringLiteral("version"), kVersion},
@@ -243,7 +257,7 @@ void RegistryStore::setValue(Hive hive, const std::string& key, const std::strin
         WriteFileAtomic(QFile::encodeName(filePath_).toStdString(),
                         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     } catch (const Error&) {
-        throw FailedToSetData(name);
+        throw StoreFailure(name, filePath_, "cannot be created there");
     }
 }
 

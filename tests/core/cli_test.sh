@@ -77,10 +77,51 @@ for args in "--out" "--to $work/site" "--out $work/site extra"; do
 done
 expect build-empty 1 "" "No items to build!" -- "$cli" build "$work/empty.dnx" --out "$work/app"
 check build-empty-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'
-expect build-missing-folder 1 "" "Cannot create file $work/none/Ramulet.js." -- "$cli" build "$sample" --out "$work/none"
+expect build-missing-folder 1 "" "Cannot create file $work/none/Ramulet.js. The previous Ramulet.js and Ramuletstyle.css were kept." -- "$cli" build "$sample" --out "$work/none"
 check build-creates-no-folder '[[ ! -e "$work/none" ]]'
 expect build-bad-project 1 "" 'Invalid level (2) for item "B"' -- "$cli" build "$work/level.dnx" --out "$work/app"
 check build-bad-project-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'
+
+# Hostile files: each is answered within two seconds, in bounded memory, with a short error.
+# hostile NAME STATUS STDOUT STDERR FILE
+hostile() {
+    local name=$1 status=$2 out=$3 err=$4 file=$5 start elapsed
+    start=$(date +%s%N)
+    expect "hostile $name" "$status" "$out" "$err" -- bash -c 'ulimit -v 800000; exec timeout 10 "$0" check "$1"' "$cli" "$file"
+    elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+    check "hostile $name within 2 s ($elapsed ms)" '(( elapsed < 2000 ))'
+}
+big() { head -c "$1" /dev/zero | tr '\0' "$2"; }
+marker='/---- * DNXP IMGs * ----/'
+options=(main_frame Use_TextLinks "#FFFFFF" "#000000" "#0000FF" "#0000FF" "#FF0000" 0 0 0 AUTO_CLOSE_NO)
+sixty() { big 60 "$1"; }
+{ crlf "Dendrix Project File" 2000 Root; printf '\t\t'; big 10000000 x; crlf "" "$marker"; } >"$work/h-tree.dnx"
+hostile huge-tree-line 1 "" "Invalid level (2) for item \"$(sixty x)...\"" "$work/h-tree.dnx"
+{ crlf "Dendrix Project File"; big 10000000 9; crlf ""; } >"$work/h-version.dnx"
+hostile huge-version-line 1 "" "'$(sixty 9)...' is not a valid integer value." "$work/h-version.dnx"
+{ crlf "Dendrix Project File" 2000 Root "$marker"; big 10000000 7; crlf ""; } >"$work/h-kind.dnx"
+hostile huge-kind-line 1 "" "'$(sixty 7)...' is not a valid integer value." "$work/h-kind.dnx"
+{ crlf "Dendrix Project File" 2000 Root "$marker" 0 "/---- * DNXP URLs * ----/"; big 10000000 u; crlf "" \
+    "/---- * DNXP Trgts * ----/" 0 "/---- * DNXP OpenFolders * ----/" 0 "/---- * DNXP Opt * ----/" "${options[@]}" \
+    "/---- * DNXP Cust IMG * ----/" "" "/---- *END IMG* ----/"; } >"$work/h-link.dnx"
+hostile huge-link-line-is-a-link 0 1 "" "$work/h-link.dnx"
+{ crlf "Dendrix Project File" 2000 Root "$marker" 0 "/---- * DNXP URLs * ----/" "" "/---- * DNXP Trgts * ----/" 0 \
+    "/---- * DNXP OpenFolders * ----/" 0 "/---- * DNXP Opt * ----/" "${options[@]:0:7}"; big 10000000 5; crlf ""; } \
+    >"$work/h-option.dnx"
+hostile huge-option-line 1 "" "'$(sixty 5)...' is not a valid integer value." "$work/h-option.dnx"
+{ crlf "Dendrix Project File" 2000; big 20000000 $'\r'; } >"$work/h-cr.dnx"
+hostile cr-flood-without-marker 1 "" "Incomplete project file: the line \"$marker\" that ends the tree is missing." "$work/h-cr.dnx"
+{ crlf "Dendrix Project File" 2000; big 20000000 $'\n'; } >"$work/h-lf.dnx"
+hostile lf-flood-without-marker 1 "" "Incomplete project file: the line \"$marker\" that ends the tree is missing." "$work/h-lf.dnx"
+{ crlf "Dendrix Project File" 2000; big 5000000 $'\n'; crlf "$marker"; } >"$work/h-many.dnx"
+hostile more-items-than-the-editor-shows 1 "" "The project has more than 4194304 items, more than the editor can show." "$work/h-many.dnx"
+mkfifo "$work/h-fifo.dnx"
+hostile fifo 1 "" "Cannot open file $work/h-fifo.dnx." "$work/h-fifo.dnx"
+ln -s /dev/zero "$work/h-zero.dnx"
+hostile dev-zero 1 "" "Cannot open file $work/h-zero.dnx." "$work/h-zero.dnx"
+mkdir "$work/h-folder.dnx"
+hostile folder 1 "" "Cannot open file $work/h-folder.dnx." "$work/h-folder.dnx"
+rm -rf "$work"/h-*.dnx
 
 "$cli" --help >"$work/out" 2>&1
 check help '[[ $? == 0 ]] && grep -q "dendrix-cli check FILE" "$work/out" && grep -q "dendrix-cli resave IN OUT" "$work/out"'

@@ -9,7 +9,11 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <algorithm>
 #include <unistd.h>
 #include <csignal>
 #include <cstdlib>
@@ -139,7 +143,7 @@ void WritePastFileSizeLimit(const std::string& path)
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string error = ErrorText([&] {
-        FileWriter file(path, WriteMode::Atomic);
+        FileWriter file(path, WriteMode::Durable);
         for (int i = 0; i < 3000; ++i) file.append(std::string(1000, 'x'));
         file.commit();
     });
@@ -157,12 +161,75 @@ TEST(FileWriter, FailingWriteHalfWayKeepsTheOldFile)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.dnx"});
 }
 
-TEST(ReadFileBytes, MissingFileOrFolderCannotBeOpened)
+// What is not a regular file is refused at once: a FIFO without a writer would block the open
+// forever, a device would never end.
+TEST(ReadFileBytes, OnlyRegularFilesAreRead)
 {
     TempDir dir;
-    EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.file("none.dnx")); }),
-              "Cannot open file " + dir.file("none.dnx"));
-    EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.path()); }), "Cannot open file " + dir.path());
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero").c_str()), 0);
+    for (const std::string& path : {dir.file("none.dnx"), dir.path(), dir.file("fifo"), dir.file("zero"),
+                                    std::string("/dev/null")})
+        EXPECT_EQ(ErrorText([&] { ReadFileBytes(path); }), "Cannot open file " + path);
+}
+
+TEST(ReadFileBytes, ALimitRefusesLargerFiles)
+{
+    TempDir dir;
+    WriteRaw(dir.file("ten"), "0123456789");
+    EXPECT_EQ(ReadFileBytes(dir.file("ten"), 10), "0123456789");
+    EXPECT_EQ(ErrorText([&] { ReadFileBytes(dir.file("ten"), 9); }), "Cannot open file " + dir.file("ten"));
+    // A language file is never near a megabyte; a sparse gigabyte is refused without reading it.
+    ASSERT_EQ(::truncate(dir.file("ten").c_str(), 1 << 30), 0);
+    EXPECT_EQ(ErrorText([&] { LanguageFile::Load(dir.file("ten")); }), "Cannot open file " + dir.file("ten"));
+}
+
+// A writer killed mid-write leaves its temporary; the next writer of the same target removes
+// it, but never one a live writer holds, nor anything else.
+TEST(FileWriter, RemovesStaleTemporariesOfItsTarget)
+{
+    TempDir dir;
+    const std::vector<std::string> kept = {".p.dnx.abc.tmp", ".p.dnx.abcdefgh.tmp.x", ".q.dnx.abcdEFGH.tmp",
+                                           "p.dnx.abcdEFGH.tmp", ".p.dnx.abcd-FGH.tmp"};
+    for (const std::string& name : kept) WriteRaw(dir.file(name), "other");
+    WriteRaw(dir.file(".p.dnx.abcdEFGH.tmp"), "stale");
+    WriteRaw(dir.file(".p.dnx.01234567.tmp"), "stale");
+    WriteRaw(dir.file(".p.dnx.livelive.tmp"), "live");
+    const int live = ::open(dir.file(".p.dnx.livelive.tmp").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+
+    WriteFileAtomic(dir.file("p.dnx"), "new");
+    ::close(live);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".p.dnx.livelive.tmp");
+    expected.push_back("p.dnx");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.entries(), expected);
+    EXPECT_EQ(ReadRaw(dir.file("p.dnx")), "new");
+}
+
+// A save killed at any moment leaves the previous file or the new one, whole; what it left
+// behind goes with the next save.
+TEST(FileWriter, KilledSavesLeaveAWholeFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("p.dnx");
+    WriteRaw(path, "previous");
+    const std::string large(8 << 20, 'x');
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) WriteFileAtomic(path, large);
+        }
+        ::usleep(2000 + 7000 * round);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string got = ReadRaw(path);
+        ASSERT_TRUE(got == "previous" || got == large) << "round " << round << ": " << got.size() << " bytes";
+    }
+    WriteFileAtomic(path, "last");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"p.dnx"});
 }
 
 TEST(LanguageFile, LinesByIndexAndPastTheEndIsAnError)

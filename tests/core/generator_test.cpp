@@ -8,7 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iostream>
 
 namespace dendrix {
 namespace {
@@ -399,35 +407,133 @@ TEST(Generator, EmptyTreeBuildsNothing)
     EXPECT_TRUE(out.entries().empty());
 }
 
-TEST(Generator, FailedWritesStopTheBuild)
+std::string Kept(const std::string& path)
+{
+    return "Cannot create file " + path + ". " + std::string(kPreviousOutputKept);
+}
+
+/// A previous pair in `dir`, as a build of another project left it.
+void WritePreviousPair(const std::string& dir)
+{
+    test::WriteRaw(dir + "/Ramulet.js", "previous script\r\n");
+    test::WriteRaw(dir + "/Ramuletstyle.css", "previous sheet\r\n");
+}
+
+void ExpectPreviousPair(const std::string& dir)
+{
+    EXPECT_EQ(test::ReadRaw(dir + "/Ramulet.js"), "previous script\r\n");
+    EXPECT_EQ(test::ReadRaw(dir + "/Ramuletstyle.css"), "previous sheet\r\n");
+}
+
+TEST(Generator, AFailedBuildKeepsThePreviousPair)
 {
     const NodeTree tree = MakeTree({{0, "R"}});
     test::TempDir dir;
     const std::string missing = dir.file("out");
-    try {
-        BuildOutput(tree, {}, missing);
-        ADD_FAILURE() << "built into a missing folder";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing + "/Ramulet.js");
-    }
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, missing); }), Kept(missing + "/Ramulet.js"));
     EXPECT_FALSE(std::filesystem::exists(missing)) << "the out folder is never created";
 
-    // The style sheet cannot be replaced: the script stays written, the error names the sheet.
-    std::filesystem::create_directory(dir.file("css-blocked"));
-    std::filesystem::create_directory(dir.file("css-blocked/Ramuletstyle.css"));
-    try {
-        BuildOutput(tree, {}, dir.file("css-blocked"));
-        ADD_FAILURE() << "built over a folder";
-    } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + dir.file("css-blocked") + "/Ramuletstyle.css");
-    }
-    EXPECT_EQ(test::ReadRaw(dir.file("css-blocked/Ramulet.js")), GenerateScript(tree, {}));
+    // The style sheet cannot be replaced: the script, though complete, is not put in place.
+    const std::string blocked = dir.file("css-blocked");
+    std::filesystem::create_directory(blocked);
+    test::WriteRaw(blocked + "/Ramulet.js", "previous script\r\n");
+    std::filesystem::create_directory(blocked + "/Ramuletstyle.css");
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, blocked); }), Kept(blocked + "/Ramuletstyle.css"));
+    EXPECT_EQ(test::ReadRaw(blocked + "/Ramulet.js"), "previous script\r\n");
+    EXPECT_EQ(test::Entries(blocked), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
 
-    // A read-only out folder: nothing written, nothing left behind.
-    std::filesystem::create_directory(dir.file("readonly"));
-    ::chmod(dir.file("readonly").c_str(), 0555);
-    EXPECT_THROW(BuildOutput(tree, {}, dir.file("readonly")), Error);
-    EXPECT_TRUE(test::Entries(dir.file("readonly")).empty());
+    // A read-only out folder, or a read-only style sheet: nothing changes, nothing is left behind.
+    const std::string readonly = dir.file("readonly");
+    std::filesystem::create_directory(readonly);
+    WritePreviousPair(readonly);
+    ::chmod(readonly.c_str(), 0555);
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramulet.js"));
+    ExpectPreviousPair(readonly);
+    EXPECT_EQ(test::Entries(readonly), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
+    ::chmod(readonly.c_str(), 0755);
+    ::chmod((readonly + "/Ramuletstyle.css").c_str(), 0444);
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramuletstyle.css"));
+    ExpectPreviousPair(readonly);
+    EXPECT_EQ(test::Entries(readonly), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
+}
+
+/// A project whose script is about `bytes` long.
+NodeTree TreeOfSize(std::size_t bytes)
+{
+    std::vector<Item> items{{0, "Root"}};
+    for (std::size_t size = 0; size < bytes; size += 150)
+        items.push_back({1, "A caption of some length for " + std::to_string(size), true, "page.html"});
+    return MakeTree(items);
+}
+
+// A full disk during the build: a small tmpfs, which only the superuser can mount.
+TEST(Generator, AFullDiskKeepsThePreviousPair)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    test::TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directory(disk);
+    if (::mount("dendrix-test", disk.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+
+    WritePreviousPair(disk);
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(TreeOfSize(2 << 20), {}, disk); }), Kept(disk + "/Ramulet.js"));
+    ExpectPreviousPair(disk);
+    EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
+
+    // Room for the script but not for the style sheet beside it.
+    const NodeTree fits = TreeOfSize(300 << 10);
+    struct statvfs disk_;
+    ASSERT_EQ(::statvfs(disk.c_str(), &disk_), 0);
+    const std::size_t page = disk_.f_bsize;
+    const std::size_t scriptPages = (GenerateScript(fits, {}).size() + page - 1) / page;
+    ASSERT_GT(disk_.f_bavail, scriptPages);
+    test::WriteRaw(disk + "/filler", std::string((disk_.f_bavail - scriptPages) * page, 'x'));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(fits, {}, disk); }), Kept(disk + "/Ramuletstyle.css"));
+    ExpectPreviousPair(disk);
+    EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css", "filler"}));
+}
+
+// A build killed at any moment leaves each file whole: the previous one or the new one, and
+// the new style sheet only beside the new script. The next build removes what the killed
+// ones left behind.
+TEST(Generator, KilledBuildsLeaveWholeFiles)
+{
+    test::TempDir dir;
+    const std::string out = dir.path();
+    WritePreviousPair(out);
+    const NodeTree tree = TreeOfSize(6 << 20);
+    ProjectSettings settings;
+    settings.style.BackColor = 0x123456;
+    const std::string script = GenerateScript(tree, settings.options);
+    const std::string sheet = GenerateStyleSheet(settings.style);
+    std::mt19937 random(7);
+    int whole = 0;
+    for (int round = 0; round < 12; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) BuildOutput(tree, settings, out);
+        }
+        ::usleep(5000 + random() % 60000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string gotScript = test::ReadRaw(out + "/Ramulet.js");
+        const std::string gotSheet = test::ReadRaw(out + "/Ramuletstyle.css");
+        ASSERT_TRUE(gotScript == "previous script\r\n" || gotScript == script) << "round " << round;
+        ASSERT_TRUE(gotSheet == "previous sheet\r\n" || gotSheet == sheet) << "round " << round;
+        if (gotSheet == sheet) {
+            EXPECT_EQ(gotScript, script) << "round " << round;
+        }
+        if (gotScript != script) ++whole;
+    }
+    std::cout << whole << " of 12 kills left the previous script\n";
+    BuildOutput(tree, settings, out);
+    EXPECT_EQ(test::Entries(out), (Lines{"Ramulet.js", "Ramuletstyle.css"})) << "stale temporaries removed";
 }
 
 }  // namespace

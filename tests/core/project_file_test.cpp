@@ -269,6 +269,22 @@ std::vector<ReadCase> ReadCases()
         Fails(
             "MissingMarkerReportedBeforeBadLevel", "Dendrix Project File\r\n2000\r\nRoot\r\n\t\tDeep\r\n",
             "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+        // Errors quote a line of the file by its first 60 bytes only, never cutting a character.
+        Fails("HugeLineAtWrongLevelQuotedShort", With([](FileParts& f) {
+                  f.tree = {"Root", "\t\t" + std::string(59, 'b') + "\xC3\xA9" + std::string(1 << 20, 'c')};
+              }),
+              "Invalid level (2) for item \"" + std::string(59, 'b') + "...\""),
+        Fails("HugeVersionQuotedShort", With([](FileParts& f) { f.version = std::string(1 << 20, '9'); }),
+              "'" + std::string(60, '9') + "...' is not a valid integer value"),
+        Fails("HugeKindQuotedShort", With([](FileParts& f) { f.kinds[1] = "2" + std::string(1 << 20, ' '); }),
+              "'2" + std::string(59, ' ') + "...' is not a valid integer value"),
+        // A flood of line ends is refused before it becomes nodes.
+        Fails("FloodOfLineEndsWithoutMarker", "Dendrix Project File\r\n2000\r\n" + std::string(3 << 20, '\r'),
+              "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+        Fails("MoreItemsThanTheEditorShows",
+              "Dendrix Project File\r\n2000\r\n" + std::string(kMaxProjectItems + 1, '\n') +
+                  "/---- * DNXP IMGs * ----/\r\n",
+              "The project has more than 4194304 items, more than the editor can show"),
         Fails("LevelJump", With([](FileParts& f) {
                   f.tree = {"Root", "\t\t Deep one "};
               }),

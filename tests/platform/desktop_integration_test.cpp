@@ -304,6 +304,18 @@ TEST_F(DesktopTest, AFailingStepStopsWithAClearError)
               "Cannot create file " + path("blocked/mime/packages/corvane-dendrix.xml").toStdString());
 }
 
+// Placeholders inside a path or a tool's message stay as they are.
+TEST_F(DesktopTest, APercentSignInAPathIsShownAsItIs)
+{
+    const QString bin = path("bin");
+    env_.set("PATH", bin);
+    env_.set("XDG_DATA_HOME", path("data%2z"));
+    ASSERT_TRUE(WriteAll(bin + QStringLiteral("/update-mime-database"), "#!/bin/sh\necho 'bad %1 %3' >&2\nexit 3\n", true));
+    DesktopIntegration desktop(stub(QStringLiteral("app/dendrix")));
+    EXPECT_EQ(ErrorOf(desktop), "\"update-mime-database " + path("data%2z/mime").toStdString() +
+                                    "\" failed with exit code 3: bad %1 %3");
+}
+
 TEST_F(DesktopTest, AnUnreadableMimeappsListIsNotReplaced)
 {
     ASSERT_TRUE(QDir().mkpath(path("config/mimeapps.list")));  // a folder where the list should be

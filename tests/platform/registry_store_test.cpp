@@ -103,25 +103,40 @@ TEST_F(RegistryStoreTest, AFileThatCannotBeParsedRefusesWritesAndIsKept)
                       store.writeString(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1",
                                         "neverAsk2Associate", "YES");
                   }),
-                  "Failed to set data for 'neverAsk2Associate'")
+                  "Failed to set data for 'neverAsk2Associate': the registry store " + path().toStdString() +
+                      " cannot be read, so it is left as it is")
             << content.constData();
         EXPECT_EQ(ReadAll(path()), content);
         EXPECT_EQ(Entries(folder()), QStringList{QStringLiteral("registry.json")});
     }
 }
 
-TEST_F(RegistryStoreTest, AStoreThatCannotBeWrittenFailsWithTheValueName)
+TEST_F(RegistryStoreTest, AStoreThatCannotBeWrittenSaysWhereAndWhy)
 {
+    const auto cannotCreate = [](const QString& store) {
+        return "Failed to set data for 'b0': the registry store " + store.toStdString() + " cannot be created there";
+    };
     ASSERT_TRUE(WriteAll(dir_.path() + QStringLiteral("/file"), "x"));
-    RegistryStore underAFile(dir_.path() + QStringLiteral("/file/Dendrix/registry.json"));
-    EXPECT_EQ(ErrorText([&] { underAFile.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
-              "Failed to set data for ''");
+    const QString underAFilePath = dir_.path() + QStringLiteral("/file/Dendrix/registry.json");
+    RegistryStore underAFile(underAFilePath);
+    EXPECT_EQ(ErrorText([&] { underAFile.writeString(Hive::ClassesRoot, ".dnx", "b0", "DNXPFile"); }),
+              cannotCreate(underAFilePath));
 
     ASSERT_TRUE(QDir().mkpath(path()));
     RegistryStore aFolder(path());
-    EXPECT_EQ(aFolder.readString(Hive::ClassesRoot, ".dnx", ""), "");
-    EXPECT_EQ(ErrorText([&] { aFolder.writeString(Hive::ClassesRoot, ".dnx", "", "DNXPFile"); }),
-              "Failed to set data for ''");
+    EXPECT_EQ(aFolder.readString(Hive::ClassesRoot, ".dnx", "b0"), "");
+    EXPECT_EQ(ErrorText([&] { aFolder.writeString(Hive::ClassesRoot, ".dnx", "b0", "DNXPFile"); }),
+              "Failed to set data for 'b0': the registry store " + path().toStdString() +
+                  " cannot be read, so it is left as it is");
+    ASSERT_TRUE(QDir(path()).removeRecursively());
+
+    // A dangling symbolic link in the store's place: the file it names cannot be made.
+    ASSERT_TRUE(QFile::link(dir_.path() + QStringLiteral("/gone/registry.json"), path()));
+    RegistryStore dangling(path());
+    EXPECT_EQ(dangling.readString(Hive::ClassesRoot, ".dnx", "b0"), "");
+    EXPECT_EQ(ErrorText([&] { dangling.writeString(Hive::ClassesRoot, ".dnx", "b0", "DNXPFile"); }),
+              cannotCreate(path()));
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
 }
 
 TEST_F(RegistryStoreTest, AStoreReachedThroughALinkReplacesTheLinkedFile)
