@@ -295,7 +295,16 @@ void FileWriter::finish()
 
 void FileWriter::replace()
 {
-    if (!finished_ || ::rename(temp_.c_str(), target_.c_str()) != 0) fail();
+    if (!finished_) fail();
+    // Renamed over an existing file, ext4 starts writing the new one to disk at once, and
+    // the next replacement then waits for that write: builds in a row ran ten times slower.
+    // Swapping the two names does not, and leaves the old file under the temporary's name.
+    if (mode_ == WriteMode::Fast &&
+        ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp_.c_str());
+    } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        fail();
+    }
     temp_.clear();
     ::close(std::exchange(fd_, -1));
     if (mode_ == WriteMode::Durable) {

@@ -721,18 +721,21 @@ void ProjectCommandsTest::buildFailures()
     Editor e(false);  // no out folder
     e.makeProject();
     e->btnBuild_Test->click();
-    QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path("out/Ramulet.js") + ".");
+    const QString kept = ". The previous Ramulet.js and Ramuletstyle.css were kept.";
+    QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path("out/Ramulet.js") + kept);
     QVERIFY(e.prompts.entries("open").isEmpty());
     QVERIFY(!QFileInfo::exists(e.path("out")));  // never created
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(e->btnBuild_Test->isEnabled() && e->btnBuild->isEnabled() && e->btnBrowseOUT->isEnabled());
 
-    // The style sheet fails after the script was written: the page is not opened.
+    // The style sheet fails after the script was made: neither replaces anything, the page is
+    // not opened.
     QDir(e.app).mkpath("out/Ramuletstyle.css");
     e.prompts.log.clear();
     e->btnBuild_Test->click();
-    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + "."});
-    QVERIFY(QFile::exists(e.path("out/Ramulet.js")));
+    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + kept});
+    QCOMPARE(QDir(e.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"Ramuletstyle.css"});
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(e->btnBuild_Test->isEnabled() && e->btnBuild->isEnabled() && e->btnBrowseOUT->isEnabled());
     QVERIFY(!e->FSaved);
