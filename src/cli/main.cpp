@@ -1,4 +1,5 @@
 // dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
+#include "app_folder.h"
 #include "errors.h"
 #include "executable.h"
 #include "generator.h"
@@ -63,7 +64,8 @@ int Build(const Args& args)
     }
     dendrix::Project project;
     if (!Load(args[0], project)) return 1;
-    const std::string outDir = args.size() == 3 ? args[2] : dendrix::RunningExecutableDir() + "/out";
+    // The editor's out folder; in an installed program that is the user's copy, made on first use.
+    const std::string outDir = args.size() == 3 ? args[2] : dendrix::OpenAppFolder().outDir();
     if (dendrix::BuildOutput(project.tree, project.settings, outDir) == dendrix::BuildStatus::EmptyTree)
         return Fail(dendrix::messages::NoItemsToBuild);
     return 0;
@@ -103,8 +105,10 @@ const Command kCommands[] = {
      "its tree is empty or OUT cannot be replaced (exit status 1)."},
     {"build", "PROJECT [--out DIR]", 1, 3, Build,
      "Builds the project as the editor's Build button does: writes Ramulet.js and\n"
-     "Ramuletstyle.css into DIR, by default the out folder beside this program. The folder\n"
-     "must exist. Errors are reported on stderr (exit status 1)."},
+     "Ramuletstyle.css into DIR, which must exist. By default into the editor's out folder:\n"
+     "beside this program when that folder is writable, otherwise the user's copy in\n"
+     "$XDG_DATA_HOME/dendrix/out (~/.local/share/dendrix/out), made from the installed one.\n"
+     "Errors are reported on stderr (exit status 1)."},
     {"import", "SOURCE -o PROJECT", 3, 3, Import,
      "Writes a new project PROJECT from an existing site. SOURCE is either a folder, whose\n"
      ".html and .htm pages become documents (captioned with their titles, linked relative to\n"

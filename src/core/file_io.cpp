@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -326,6 +327,25 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes)
     FileWriter file(path, WriteMode::Durable);
     file.append(bytes);
     file.commit();
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return false;
+    std::string temp;
+    Fd fd(CreateTemporary(DirName(path), BaseName(path), temp));
+    if (fd.get() < 0) throw Error("Cannot create file " + path);
+    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    int linked = written ? ::link(temp.c_str(), path.c_str()) : -1;
+    // Folders without hard links (vfat, some network mounts) may still rename without replacing.
+    if (written && linked != 0 && (errno == EPERM || errno == EOPNOTSUPP))
+        linked = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    const int linkError = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0) return true;
+    if (written && linkError == EEXIST) return false;
+    throw Error("Cannot create file " + path);
 }
 
 }  // namespace dendrix

@@ -117,4 +117,10 @@ private:
 /// Replaces `path` with `bytes` through a durable FileWriter.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+/// Creates `path` with `bytes` only where nothing of that name exists: written completely
+/// beside it first, then linked into place, so that a file appearing meanwhile is never
+/// replaced. Returns false, writing nothing, when the name is taken. Throws
+/// Error("Cannot create file <path>") on any other failure, leaving no temporary.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+
 }  // namespace dendrix

@@ -154,6 +154,39 @@ bool KeyOf(const QByteArray& text, QByteArray* key, QByteArray* value)
 
 const QByteArray kDefaultGroup = "Default Applications";
 
+// The folders searched for applications, most important first.
+QStringList DataDirs()
+{
+    QStringList dirs{DataHome()};
+    QStringList system;
+    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) system.append(dir);
+    if (system.isEmpty()) system = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    return dirs + system;
+}
+
+// The program an entry's Exec runs: its first argument, unquoted.
+QString ExecProgram(const QByteArray& entry)
+{
+    bool inEntry = false;
+    for (const Line& line : SplitLines(entry)) {
+        QByteArray name, key, value;
+        if (IsGroup(line.text, &name)) {
+            inEntry = name == "Desktop Entry";
+        } else if (inEntry && KeyOf(line.text, &key, &value) && key == "Exec") {
+            const QString exec = QString::fromUtf8(value);
+            if (!exec.startsWith(QLatin1Char('"'))) return exec.section(QLatin1Char(' '), 0, 0);
+            QString program;
+            for (int i = 1; i < exec.size() && exec[i] != QLatin1Char('"'); ++i) {
+                if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size()) ++i;
+                program += exec[i];
+            }
+            return program;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString DesktopExecValue(const QString& program)
@@ -293,7 +326,10 @@ QByteArray DesktopIntegration::desktopEntryText() const
 {
     return Fill(QStringLiteral(":/dendrix/desktop/corvane-dendrix.desktop.in"),
                 {{QStringLiteral("MIME_TYPE"), QLatin1String(kMimeType)},
-                 {QStringLiteral("EXEC"), DesktopExecValue(executablePath_)}});
+                 {QStringLiteral("EXEC"), DesktopExecValue(executablePath_)},
+                 {QStringLiteral("ICON"), QStringLiteral(DENDRIX_APP_ID)},
+                 // Only a file-type handler: the menu shows the installed entry, if any.
+                 {QStringLiteral("NO_DISPLAY"), QStringLiteral("true")}});
 }
 
 void DesktopIntegration::registerFileType()
@@ -323,25 +359,48 @@ void DesktopIntegration::registerFileType()
     }
 }
 
+QString DesktopIntegration::defaultDesktopId()
+{
+    const QString xdgMime = ToolPath(QStringLiteral("xdg-mime"));
+    if (!xdgMime.isEmpty()) {
+        const QString answer =
+            QString::fromUtf8(RunTool(xdgMime,
+                                      {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(kMimeType)},
+                                      options_.queryTimeoutMs))
+                .trimmed();
+        // xdg-utils' generic mode cannot follow a quoted Exec path and then answers nothing;
+        // only an entry named by the tool is its answer.
+        if (!answer.isEmpty()) return answer;
+    }
+    const auto list = ReadIfPresent(mimeAppsListPath());
+    return list ? DefaultApplicationIn(*list, QLatin1String(kMimeType)) : QString();
+}
+
 bool DesktopIntegration::isDefaultHandler()
 {
     try {
         if (ReadIfPresent(desktopEntryPath()) != desktopEntryText()) return false;
         if (ReadIfPresent(mimePackagePath()) != mimePackageText()) return false;
-        const QString xdgMime = ToolPath(QStringLiteral("xdg-mime"));
-        if (!xdgMime.isEmpty()) {
-            const QString answer =
-                QString::fromUtf8(
-                    RunTool(xdgMime,
-                            {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(kMimeType)},
-                            options_.queryTimeoutMs))
-                    .trimmed();
-            // xdg-utils' generic mode cannot follow a quoted Exec path and then answers
-            // nothing; only a different entry named by the tool counts against us.
-            if (!answer.isEmpty()) return answer == QLatin1String(kDesktopFileId);
+        return defaultDesktopId() == QLatin1String(kDesktopFileId);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool DesktopIntegration::installedEntryIsDefault()
+{
+    try {
+        if (defaultDesktopId() != QLatin1String(kInstalledDesktopFileId)) return false;
+        for (const QString& dir : DataDirs()) {
+            const auto entry = ReadIfPresent(dir + QStringLiteral("/applications/") +
+                                             QLatin1String(kInstalledDesktopFileId));
+            if (!entry) continue;  // the first entry of that name found is the one the desktop runs
+            QString program = ExecProgram(*entry);
+            if (!program.contains(QLatin1Char('/'))) program = ToolPath(program);
+            const QString running = QFileInfo(executablePath_).canonicalFilePath();
+            return !program.isEmpty() && !running.isEmpty() && QFileInfo(program).canonicalFilePath() == running;
         }
-        const auto list = ReadIfPresent(mimeAppsListPath());
-        return list && DefaultApplicationIn(*list, QLatin1String(kMimeType)) == QLatin1String(kDesktopFileId);
+        return false;
     } catch (const Error&) {
         return false;
     }

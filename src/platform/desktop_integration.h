@@ -15,6 +15,9 @@ public:
     virtual void registerFileType() = 0;
     /// True when the desktop opens project files with this program's entry. Never throws.
     virtual bool isDefaultHandler() = 0;
+    /// True when the desktop opens project files with the entry that a package installed for
+    /// this very executable, so that nothing is left to register. Never throws.
+    virtual bool installedEntryIsDefault() { return false; }
 };
 
 /// Registers ".dnx" with the freedesktop.org desktop for the current user: a shared-mime-info
@@ -25,8 +28,10 @@ public:
 /// argument list, bounded in time, its exit status checked.
 class DesktopIntegration : public DesktopRegistration {
 public:
-    static constexpr const char* kMimeType = "application/x-dendrix-project";
+    static constexpr const char* kMimeType = DENDRIX_MIME_TYPE;
     static constexpr const char* kDesktopFileId = "corvane-dendrix.desktop";
+    /// The entry that the package installs in the system's applications folder.
+    static constexpr const char* kInstalledDesktopFileId = DENDRIX_APP_ID ".desktop";
     static constexpr const char* kMimePackageName = "corvane-dendrix.xml";
 
     struct Options {
@@ -42,6 +47,10 @@ public:
     /// it this type's line in the user's mimeapps.list).
     void registerFileType() override;
     bool isDefaultHandler() override;
+    /// The desktop's default for project files is the installed entry, found in
+    /// $XDG_DATA_DIRS (or /usr/local/share:/usr/share), whose Exec program, looked up in $PATH
+    /// when it is a bare name, is this executable.
+    bool installedEntryIsDefault() override;
 
     QString mimePackagePath() const;
     QString desktopEntryPath() const;
@@ -52,6 +61,10 @@ public:
     QByteArray desktopEntryText() const;
 
 private:
+    /// The desktop id that the desktop opens project files with; empty when none is known.
+    /// Throws dendrix::Error when the query fails.
+    QString defaultDesktopId();
+
     QString executablePath_;
     Options options_;
 };

@@ -68,6 +68,8 @@ std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser(const std::stri
 
 bool FileAssociation::needsAssociation()
 {
+    // With the package installed the desktop knows project files before the first start.
+    if (desktop_ != nullptr && desktop_->installedEntryIsDefault()) return false;
     if (NeedsAssociation(registry_, executablePath_)) return true;
     return desktop_ != nullptr && !desktop_->isDefaultHandler();
 }

@@ -22,8 +22,10 @@ public:
     static std::unique_ptr<FileAssociation> ForCurrentUser();
     static std::unique_ptr<FileAssociation> ForCurrentUser(const std::string& executablePath);
 
-    /// True unless ".dnx" maps to this executable's command and, with a desktop, the desktop's
-    /// default for project files is this program's entry. Throws Error("Invalid data type for '%s'").
+    /// False when the desktop's default for project files is the entry a package installed for
+    /// this executable. Otherwise true unless ".dnx" maps to this executable's command and, with
+    /// a desktop, the desktop's default is this program's per-user entry.
+    /// Throws Error("Invalid data type for '%s'").
     bool needsAssociation();
     /// True when the never-ask flag is "YES" under this version text's key.
     bool neverAsk(const std::string& version);
