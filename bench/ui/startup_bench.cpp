@@ -1,6 +1,7 @@
 // Time from process start to the first painted main window, against a minimal Qt widget
 // program started the same way in the same run. Each child process exits at its first paint.
 //   QT_QPA_PLATFORM=offscreen bench/ui/ui_startup_bench [runs]
+#include "byte_text.h"
 #include "file_association.h"
 #include "main_window.h"
 #include "qt_prompts.h"
@@ -41,8 +42,9 @@ int RunChild(int argc, char** argv, bool dendrix)
         // The program's own start-up, without the benchmark's arguments as a project to open.
         dendrix::ui::QtPrompts prompts;
         const auto association = dendrix::platform::FileAssociation::ForCurrentUser();
-        dendrix::ui::StartUp windows(prompts, *association,
-                                     QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+        dendrix::ui::StartUp windows(
+            prompts, *association,
+            dendrix::AppFolder::Portable(dendrix::ui::FromQt(QCoreApplication::applicationDirPath())));
         windows.mainWindow().installEventFilter(&exitAtPaint);
         windows.show();
         return app.exec();

@@ -71,8 +71,7 @@ Manifest ParseManifest(const std::string& text)
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(pos, end - pos);
-        if (line.size() > 17 && line[16] == ' ' &&
-            line.find_first_not_of("0123456789abcdef") == 16)
+        if (line.size() > 17 && line[16] == ' ' && line.find_first_not_of("0123456789abcdef") == 16)
             manifest[line.substr(17)] = line.substr(0, 16);
         pos = end + 1;
     }
@@ -81,8 +80,9 @@ Manifest ParseManifest(const std::string& text)
 
 std::string ManifestText(const Manifest& manifest)
 {
-    std::string text = "# Hashes of the template files as last copied here; a file that still has its\n"
-                       "# hash is refreshed when the template changes, any other is left alone.\n";
+    std::string text =
+        "# Hashes of the template files as last copied here; a file that still has its\n"
+        "# hash is refreshed when the template changes, any other is left alone.\n";
     for (const auto& [path, hash] : manifest) text += hash + ' ' + path + '\n';
     return text;
 }
@@ -114,6 +114,13 @@ void MakeFolders(const std::string& path)
 
 }  // namespace
 
+AppFolder AppFolder::Portable(const std::string& dir)
+{
+    AppFolder folder;
+    folder.dir = folder.dataDir = WithSlash(dir);
+    return folder;
+}
+
 UserEnvironment UserEnvironment::Current()
 {
     UserEnvironment user;
@@ -129,12 +136,10 @@ UserEnvironment UserEnvironment::Current()
 AppFolder LocateAppFolder(const std::string& executableDir, const UserEnvironment& user)
 {
     const std::string exeDir = WithSlash(executableDir);
-    AppFolder folder;
-    if (IsWritableDirectory(exeDir) && IsWritableDirectory(exeDir + "out")) {
-        folder.dir = folder.dataDir = exeDir;
-        return folder;
-    }
+    if (IsWritableDirectory(exeDir) && IsWritableDirectory(exeDir + "out"))
+        return AppFolder::Portable(exeDir);
 
+    AppFolder folder;
     folder.installed = true;
     const std::string shared = WithSlash(fs::path(exeDir + "../share/dendrix").lexically_normal().string());
     // A portable folder on a read-only medium serves as its own template.

@@ -20,6 +20,9 @@ struct AppFolder {
     std::string templateDir;
     bool installed = false;
 
+    /// Everything in `dir` (trailing '/' optional), as for an executable beside a writable out/.
+    static AppFolder Portable(const std::string& dir);
+
     std::string outDir() const { return dir + "out"; }
     std::string projectsDir() const { return dir + "Projects"; }
     std::string helpPage() const { return dataDir + "Help/index.htm"; }

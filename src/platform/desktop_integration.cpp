@@ -159,7 +159,8 @@ QStringList DataDirs()
 {
     QStringList dirs{DataHome()};
     QStringList system;
-    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         if (QDir::isAbsolutePath(dir)) system.append(dir);
     if (system.isEmpty()) system = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
     return dirs + system;
@@ -363,11 +364,11 @@ QString DesktopIntegration::defaultDesktopId()
 {
     const QString xdgMime = ToolPath(QStringLiteral("xdg-mime"));
     if (!xdgMime.isEmpty()) {
-        const QString answer =
-            QString::fromUtf8(RunTool(xdgMime,
-                                      {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(kMimeType)},
-                                      options_.queryTimeoutMs))
-                .trimmed();
+        const QString answer = QString::fromUtf8(RunTool(xdgMime,
+                                                         {QStringLiteral("query"), QStringLiteral("default"),
+                                                          QLatin1String(kMimeType)},
+                                                         options_.queryTimeoutMs))
+                                   .trimmed();
         // xdg-utils' generic mode cannot follow a quoted Exec path and then answers nothing;
         // only an entry named by the tool is its answer.
         if (!answer.isEmpty()) return answer;
@@ -398,7 +399,8 @@ bool DesktopIntegration::installedEntryIsDefault()
             QString program = ExecProgram(*entry);
             if (!program.contains(QLatin1Char('/'))) program = ToolPath(program);
             const QString running = QFileInfo(executablePath_).canonicalFilePath();
-            return !program.isEmpty() && !running.isEmpty() && QFileInfo(program).canonicalFilePath() == running;
+            return !program.isEmpty() && !running.isEmpty() &&
+                   QFileInfo(program).canonicalFilePath() == running;
         }
         return false;
     } catch (const Error&) {

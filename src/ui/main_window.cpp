@@ -501,7 +501,7 @@ void TForm1::ShellOpen(const QString& fileName)
 
 void TForm1::btnMoreHelpClick()
 {
-    ShellOpen(FAppDir + QStringLiteral("Help/index.htm"));
+    ShellOpen(FHelpPage.isEmpty() ? FAppDir + QStringLiteral("Help/index.htm") : FHelpPage);
 }
 
 void TForm1::btnBrowseOUTClick()

@@ -54,6 +54,9 @@ public:
     void SetSavedState(bool Saved) override;
     Prompts& prompts() override { return FPrompts; }
     QString appDir() const override { return FAppDir; }
+    /// The page Help opens in place of FAppDir + "Help/index.htm": an installed program's help
+    /// stays in its read-only data folder.
+    void setHelpPage(const QString& page) { FHelpPage = page; }
 
     // What the project, build and language code reach.
     TreeModel& treeModel() { return *FModel; }
@@ -215,6 +218,7 @@ public:
 
     /// Folder (with a trailing "/") of the file last picked for a link; this run only.
     QString LastLinkDir;
+    QString FHelpPage;  // empty: the one in FAppDir
 
 signals:
     /// FormShow has run (the command-line project and the association offer are done).

@@ -1,5 +1,7 @@
 #include "start_up.h"
 
+#include "byte_text.h"
+#include "error_boundary.h"
 #include "main_window.h"
 #include "prompts.h"
 
@@ -7,14 +9,17 @@
 
 namespace dendrix::ui {
 
-StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const QString& appDir,
+StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const AppFolder& folder,
                  const QStringList& projectArguments)
 {
     // 1. The application title heads every message box.
     SetApplicationTitle(QStringLiteral("Dendrix"));
+    // Installed, the out folder the main window lists and builds into is the user's copy.
+    RunGuarded(prompts, nullptr, [&] { PrepareAppFolder(folder); });
 
     // 2. The main window; its FormCreate runs in the constructor.
-    form_ = std::make_unique<TForm1>(prompts, appDir);
+    form_ = std::make_unique<TForm1>(prompts, ToQt(folder.dir));
+    form_->setHelpPage(ToQt(folder.helpPage()));
     form_->setStartupArguments(projectArguments);
     // The program ends with the main window, whatever other window is still open.
     QObject::connect(form_.get(), &TForm1::formClosed, QCoreApplication::instance(), &QCoreApplication::quit,

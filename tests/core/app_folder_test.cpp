@@ -156,8 +156,8 @@ TEST_F(Installed, NewerTemplateRefreshesOnlyWhatTheUserDidNotChange)
 {
     PrepareAppFolder(locate());
     Put(mine("out/welcome.html"), "my own welcome");  // changed by the user
-    fs::remove(mine("out/ftv2node.gif"));              // removed by the user
-    Put(mine("out/Ramulet.js"), "built");              // a build's output
+    fs::remove(mine("out/ftv2node.gif"));             // removed by the user
+    Put(mine("out/Ramulet.js"), "built");             // a build's output
     Put(mine("Projects/Mine.dnx"), "mine");
     Put(mine("Lang.ini"), "lang");
 
@@ -239,7 +239,8 @@ TEST(WriteNewFile, CreatesOnlyWhereNothingIsThere)
     fs::create_symlink(dir.file("nowhere"), dir.file("link"));
     EXPECT_FALSE(WriteNewFile(dir.file("link"), "x"));
     EXPECT_FALSE(fs::exists(dir.file("nowhere")));
-    EXPECT_EQ(ErrorText([&] { WriteNewFile(dir.file("no/such"), "x"); }), "Cannot create file " + dir.file("no/such"));
+    EXPECT_EQ(ErrorText([&] { WriteNewFile(dir.file("no/such"), "x"); }),
+              "Cannot create file " + dir.file("no/such"));
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.gif", "link"}));
 }
 

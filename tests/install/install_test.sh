@@ -45,7 +45,7 @@ check description '[[ $(dpkg-deb -f "$deb" Description | wc -l) -gt 3 ]]'
 check no-maintainer-scripts '[[ -z $(dpkg-deb -I "$deb" | grep -E "^ +[0-9]+ bytes, +[0-9]+ lines +\*? *(pre|post)(inst|rm)") ]]'
 
 # lintian: no error; every warning is one the README explains.
-lintian --no-tag-display-limit --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 sed -n 's/^E: dendrix[^:]*: //p' "$work/lintian.log" >"$work/lintian.errors"
 check lintian-no-errors '[[ ! -s $work/lintian.errors ]] || { cat "$work/lintian.errors"; false; }'

@@ -30,16 +30,17 @@ protected:
         env_.set("XDG_DATA_DIRS", path("usr/share"));
         env_.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
         env_.set("PATH", path("usr/bin") + QLatin1Char(':') + qEnvironmentVariable("PATH"));
-        for (const char* name : {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION",
-                                 "GNOME_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX", "DBUS_SESSION_BUS_ADDRESS",
-                                 "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char* name :
+             {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+              "XDG_MENU_PREFIX", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
             env_.unset(name);
 
         ASSERT_TRUE(WriteAll(installed_, "#!/bin/sh\n", true));
         const QString metadata = QStringLiteral(DENDRIX_METADATA_DIR "/");
-        for (const auto& [from, to] : {std::pair{kInstalledId, QStringLiteral("applications/") + kInstalledId},
-                                       std::pair{QStringLiteral(DENDRIX_APP_ID ".xml"),
-                                                 QStringLiteral("mime/packages/" DENDRIX_APP_ID ".xml")}}) {
+        for (const auto& [from, to] :
+             {std::pair{kInstalledId, QStringLiteral("applications/") + kInstalledId},
+              std::pair{QStringLiteral(DENDRIX_APP_ID ".xml"),
+                        QStringLiteral("mime/packages/" DENDRIX_APP_ID ".xml")}}) {
             const QByteArray bytes = test::ReadAll(metadata + from);
             ASSERT_FALSE(bytes.isEmpty()) << "the build fills in " << from.toStdString();
             ASSERT_TRUE(WriteAll(path("usr/share/") + to, bytes));

@@ -120,7 +120,7 @@ struct StartedWindows {
     TForm1* form;
 
     explicit StartedWindows(const QString& appDir)
-        : start(prompts, association, appDir), form(&start.mainWindow())
+        : start(prompts, association, AppFolder::Portable(FromQt(appDir))), form(&start.mainWindow())
     {
     }
     TfrmColors* frmColors() { return form->frmColors(); }

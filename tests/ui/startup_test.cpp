@@ -54,7 +54,8 @@ struct Run {
 
     Run(MemoryRegistry& registry, const QString& appDir, const QStringList& arguments = {})
         : association(registry, kExe),
-          start(std::make_unique<StartUp>(prompts, association, appDir, arguments)),
+          start(std::make_unique<StartUp>(prompts, association, AppFolder::Portable(FromQt(appDir)),
+                                          arguments)),
           form(&start->mainWindow())
     {
     }
