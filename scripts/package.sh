@@ -16,7 +16,7 @@ cmake --build "$build" --parallel "$(nproc)"
 # them, computes the dependencies with dpkg-shlibdeps and writes the package.
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$staging" >"$staging/cpack.log" || {
+cpack --config "$build/CPackConfig.cmake" -B "$staging" >"$staging/cpack.log" 2>&1 || {
     cat "$staging/cpack.log" >&2
     exit 1
 }
