@@ -814,7 +814,8 @@ function pageAddress(address)
 {
   var a = document.createElement("a");
   a.href = address;
-  return a.href.replace(/#.*$/, "").replace(/\/index\.html?(\?|$)/i, "/$1");
+  // Links carry an apostrophe as %27, which a browser's own address may show bare.
+  return a.href.replace(/#.*$/, "").replace(/%27/g, "'").replace(/\/index\.html?(\?|$)/i, "/$1");
 }
 
 // The last path segment of a link or address, without query and fragment; "" for a folder.

@@ -6,10 +6,12 @@
 #include "messages.h"
 #include "project_file.h"
 #include "site_import.h"
+#include "styles.h"
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,42 @@ int Import(const Args& args)
     return 0;
 }
 
+/// Shows or sets the web options a project carries beyond the editor's first ones.
+int Options(const Args& args)
+{
+    const char* usage = "Usage: dendrix-cli options PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]\n";
+    dendrix::Project project;
+    bool change = false;
+    std::optional<bool> remember;
+    std::optional<std::optional<dendrix::TColor>> highlight;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return std::fprintf(stderr, "%s", usage), 2;
+        const std::string& value = args[i + 1];
+        if (args[i] == "--remember-folders" && (value == "yes" || value == "no")) {
+            remember = value == "yes";
+        } else if (args[i] == "--highlight" && value == "none") {
+            highlight.emplace(std::nullopt);
+        } else if (args[i] == "--highlight" && value.size() == 7 && value[0] == '#') {
+            highlight.emplace(dendrix::HtmlToColor(value));
+        } else {
+            return std::fprintf(stderr, "%s", usage), 2;
+        }
+        change = true;
+    }
+    if (!Load(args[0], project)) return 1;
+    if (!change) {
+        const auto& color = project.settings.style.HighlightColor;
+        std::printf("remember-folders: %s\nhighlight: %s\n", project.settings.options.RememberFolders ? "yes" : "no",
+                    color ? dendrix::ColorToHtml(*color).c_str() : "none");
+        return 0;
+    }
+    if (remember) project.settings.options.RememberFolders = *remember;
+    if (highlight) project.settings.style.HighlightColor = *highlight;
+    if (project.tree.empty()) return Fail(dendrix::messages::NoItemsToSave);
+    dendrix::SaveProjectFile(args[0], project.tree, project.settings);
+    return 0;
+}
+
 struct Command {
     const char* name;
     const char* synopsis;  // arguments as shown in the usage
@@ -104,8 +142,8 @@ const Command kCommands[] = {
      "Reads the project IN and writes it to OUT. Nothing is written when IN cannot be read,\n"
      "its tree is empty or OUT cannot be replaced (exit status 1)."},
     {"build", "PROJECT [--out DIR]", 1, 3, Build,
-     "Builds the project as the editor's Build button does: writes Ramulet.js and\n"
-     "Ramuletstyle.css into DIR, which must exist. By default into the editor's out folder:\n"
+     "Builds the project as the editor's Build button does: writes Ramulet.js,\n"
+     "Ramuletstyle.css and Ramuletmap.html into DIR, which must exist. By default into the editor's out folder:\n"
      "beside this program when that folder is writable, otherwise the user's copy in\n"
      "$XDG_DATA_HOME/dendrix/out (~/.local/share/dendrix/out), made from the installed one.\n"
      "Errors are reported on stderr (exit status 1)."},
@@ -115,6 +153,10 @@ const Command kCommands[] = {
      "PROJECT's folder) and whose subfolders become folders, or a sitemap.xml, whose URLs\n"
      "become documents grouped into folders by path. Nothing is written when a page or the\n"
      "sitemap cannot be read, or PROJECT cannot be replaced (exit status 1)."},
+    {"options", "PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]", 1, 5, Options,
+     "Shows the web options of the project, or sets them and saves the project in place:\n"
+     "whether the tree keeps a visitor's open folders across pages, and the background of\n"
+     "the current page's caption. Errors are reported on stderr (exit status 1)."},
 };
 
 void Usage(std::FILE* out)

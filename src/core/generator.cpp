@@ -6,6 +6,7 @@
 #include "integer.h"
 #include "open_folders.h"
 #include "runtime_chunks.h"
+#include "site_map.h"
 #include "styles.h"
 
 #include <algorithm>
@@ -38,12 +39,21 @@ inline bool HasSpecialByte(const char* p)
     return HasSpecialByte(w);
 }
 
-char* PutEscapedByte(char* to, char ch)
+/// The apostrophe's replacement for each kind of text, and its length.
+constexpr std::string_view kApostrophe[] = {"&#39;", "%27", "\\\""};
+constexpr std::size_t kWidest = 5;  // longest replacement of one byte
+
+char* PutEscapedByte(char* to, char ch, ScriptText kind)
 {
     switch (ch) {
     case '\\': *to++ = '\\'; *to++ = '\\'; break;
-    case '"':
-    case '\'': *to++ = '\\'; *to++ = '"'; break;
+    case '"': *to++ = '\\'; *to++ = '"'; break;
+    case '\'': {
+        const std::string_view with = kApostrophe[static_cast<int>(kind)];
+        std::memcpy(to, with.data(), with.size());
+        to += with.size();
+        break;
+    }
     case '\r': *to++ = '\\'; *to++ = 'r'; break;
     case '\n': *to++ = '\\'; *to++ = 'n'; break;
     default: *to++ = ch;
@@ -51,20 +61,20 @@ char* PutEscapedByte(char* to, char ch)
     return to;
 }
 
-/// Writes the escaped text at `to`, which has room for twice its length; returns the end.
+/// Writes the escaped text at `to`, which has room for kWidest times its length; returns the end.
 /// Plain text, the common case, moves eight bytes at a time, and a plain last block of
 /// eight overlaps the one before it instead of going byte by byte.
-char* PutJsEscaped(char* to, std::string_view text)
+char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
 {
     const char* p = text.data();
     const char* const end = p + text.size();
     if (text.size() < 8) {
-        for (; p < end; ++p) to = PutEscapedByte(to, *p);
+        for (; p < end; ++p) to = PutEscapedByte(to, *p, kind);
         return to;
     }
     while (end - p >= 8) {
         if (HasSpecialByte(p)) {
-            for (const char* stop = p + 8; p < stop; ++p) to = PutEscapedByte(to, *p);
+            for (const char* stop = p + 8; p < stop; ++p) to = PutEscapedByte(to, *p, kind);
         } else {
             std::memcpy(to, p, 8);
             to += 8;
@@ -79,7 +89,7 @@ char* PutJsEscaped(char* to, std::string_view text)
         std::memcpy(to - overlap, end - 8, 8);
         return to + (8 - overlap);
     }
-    for (; p < end; ++p) to = PutEscapedByte(to, *p);
+    for (; p < end; ++p) to = PutEscapedByte(to, *p, kind);
     return to;
 }
 
@@ -112,11 +122,11 @@ public:
     }
     void put(char ch) { *at_++ = ch; }
     void number(std::uint64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
-    /// A double-quoted, escaped string: needs room for 2 * size + 2.
-    void quoted(std::string_view text)
+    /// A double-quoted, escaped string: needs room for kWidest * size + 2.
+    void quoted(std::string_view text, ScriptText kind = ScriptText::Other)
     {
         put('"');
-        at_ = PutJsEscaped(at_, text);
+        at_ = PutJsEscaped(at_, text, kind);
         put('"');
     }
     /// Ends a line (room for its CR LF is part of every line's request).
@@ -149,10 +159,10 @@ std::string JoinPath(const std::string& dir, std::string_view name)
 
 }  // namespace
 
-std::string JsEscape(std::string_view text)
+std::string JsEscape(std::string_view text, ScriptText kind)
 {
-    std::string out(2 * text.size(), '\0');
-    out.resize(static_cast<std::size_t>(PutJsEscaped(out.data(), text) - out.data()));
+    std::string out(kWidest * text.size(), '\0');
+    out.resize(static_cast<std::size_t>(PutJsEscaped(out.data(), text, kind) - out.data()));
     return out;
 }
 
@@ -223,11 +233,11 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
 
     AppendChunk(out, 1);
     for (std::size_t n = 0; n < icons.size(); ++n) {
-        out.room(2 * icons[n].size() + 2 * kNumber);
+        out.room(kWidest * icons[n].size() + 2 * kNumber);
         out.put("  this.ic");
         out.number(n);
         out.put(" = ");
-        out.quoted(icons[n]);
+        out.quoted(icons[n], ScriptText::Address);
         out.put(' ');
         out.line();
     }
@@ -264,7 +274,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     AppendChunk(out, 4);
 
     out.line(options.UseTextLinks ? "USETEXTLINKS = 1 " : "USETEXTLINKS = 0 ");
-    out.room(2 * options.TargetFrame.size() + 16);
+    out.room(kWidest * options.TargetFrame.size() + 16);
     out.put("TFRAME=");
     out.quoted(options.TargetFrame);
     out.put(' ');
@@ -272,6 +282,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     out.line("DWIN=0 ");
     out.line("auto_opened_folder=-1;");
     out.line(options.AutoClose ? "bAUTOCLOSE=1;" : "bAUTOCLOSE=0;");
+    if (options.RememberFolders) out.line("REMEMBERFOLDERS=1;");
     out.line("");
 
     // The entry a node's children hang under: the node itself for a folder (the root always
@@ -290,7 +301,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
         const std::uint32_t parentEntry = parentOf[i] != kNoParent ? hangOn[parentOf[i]] : 0;
         const bool document = i > 0 && node->isDocument();
         hangOn[i] = document ? parentEntry : static_cast<std::uint32_t>(i);
-        out.room(2 * (caption.size() + link.size() + target.size()) + 48 + 2 * kNumber);
+        out.room(kWidest * (caption.size() + link.size() + target.size()) + 48 + 2 * kNumber);
         if (i == 0) {
             out.put("foldersTree = gFld(");
         } else {
@@ -316,9 +327,9 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
                 out.put(", ");
             }
         }
-        out.quoted(caption);
+        out.quoted(caption, ScriptText::Caption);
         out.put(", ");
-        out.quoted(link);
+        out.quoted(link, ScriptText::Address);
         out.put(i == 0 ? ")" : "))");
         out.line();
     }
@@ -359,9 +370,13 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
         FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::Fast);
         sheet.append(GenerateStyleSheet(settings.style));
         sheet.finish();
+        FileWriter map(JoinPath(outDir, kSiteMapFileName), WriteMode::Fast);
+        WriteSiteMap(map, tree, settings);
+        map.finish();
         script.replace();
         replacing = &sheet;
         sheet.replace();
+        map.replace();
     } catch (const Error& e) {
         // Only a rename between the two, which nothing foreseeable makes fail, leaves a mixed pair.
         if (replacing) throw;

@@ -12,11 +12,18 @@ namespace dendrix {
 inline constexpr std::string_view kScriptFileName = "Ramulet.js";
 inline constexpr std::string_view kStyleSheetFileName = "Ramuletstyle.css";
 
-/// Makes a text fit for a double-quoted script string: a backslash is doubled, and a double
-/// quote and an apostrophe both become backslash + double quote (so the value never holds
-/// an apostrophe, which delimits the attributes the runtime writes). CR and LF, which no
-/// project can carry, become \r and \n instead of ending the string.
-std::string JsEscape(std::string_view text);
+/// What a script string holds, which decides how an apostrophe is written: the tree script
+/// puts captions into HTML and links and icon names into apostrophe-delimited attributes.
+enum class ScriptText {
+    Caption,  ///< HTML: an apostrophe becomes &#39;
+    Address,  ///< a URL: an apostrophe becomes %27
+    Other,    ///< a value the script only compares: an apostrophe becomes backslash + double quote
+};
+
+/// Makes a text fit for a double-quoted script string: a backslash is doubled, a double quote
+/// becomes backslash + double quote, an apostrophe as `kind` says, so that no value holds an
+/// apostrophe. CR and LF, which no project can carry, become \r and \n.
+std::string JsEscape(std::string_view text, ScriptText kind = ScriptText::Other);
 
 /// The whole tree script for a non-empty tree: the four runtime chunks with the icon
 /// members, the icon switch, the start-up "clickOnNode" lines, the option lines and one
@@ -28,7 +35,7 @@ std::string JsEscape(std::string_view text);
 /// that is not an optionally signed decimal integer is written as a quoted string.
 std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options);
 
-/// The five style sheet rule lines of these settings, CR LF after every line.
+/// The style sheet rule lines of these settings (RebuildCss), CR LF after every line.
 std::string GenerateStyleSheet(const StyleSettings& style);
 
 enum class BuildStatus {
@@ -39,10 +46,11 @@ enum class BuildStatus {
 /// What a failed build adds to the error of the file that failed.
 inline constexpr std::string_view kPreviousOutputKept = "The previous Ramulet.js and Ramuletstyle.css were kept";
 
-/// The Build command: writes Ramulet.js and Ramuletstyle.css into the existing folder outDir
+/// The Build command: writes Ramulet.js, Ramuletstyle.css and the site map Ramuletmap.html
+/// (site_map.h) into the existing folder outDir
 /// (through a symbolic link, into the file it points to), each as a temporary beside its
-/// target; only when both are complete are they renamed into place, so a failure, a full
-/// disk or a killed process leaves the previous pair whole. The folder is never created.
+/// target; only when all are complete are they renamed into place, so a failure, a full
+/// disk or a killed process leaves the previous files whole. The folder is never created.
 /// Throws Error("Cannot create file <path>. <kPreviousOutputKept>") naming the file that
 /// failed. Reads the tree and settings only; a large script never sits in memory whole.
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir);

@@ -22,6 +22,8 @@ constexpr std::string_view kUseTextLinks = "Use_TextLinks";
 constexpr std::string_view kNoTextLinks = "NO_TextLinks";
 constexpr std::string_view kAutoCloseYes = "AUTO_CLOSE_YES";
 constexpr std::string_view kAutoCloseNo = "AUTO_CLOSE_NO";
+constexpr std::string_view kRememberYes = "REMEMBER_FOLDERS_YES";
+constexpr std::string_view kRememberNo = "REMEMBER_FOLDERS_NO";
 constexpr std::string_view kCrLf = "\r\n";
 
 // ---------------------------------------------------------------------------------------
@@ -238,6 +240,12 @@ void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& setting
     Line(out, options.AutoClose ? kAutoCloseYes : kAutoCloseNo);
     WriteTextSection(out, tree, kImageMarker, &TMyRec::ImageName);
     Line(out, kEndMarker);
+    if (options.RememberFolders || style.HighlightColor) {
+        Line(out, kWebMarker);
+        Line(out, options.RememberFolders ? kRememberYes : kRememberNo);
+        Line(out, style.HighlightColor ? ColorToHtml(*style.HighlightColor) : std::string());
+        Line(out, kWebEndMarker);
+    }
 }
 
 template <class Scanner>
@@ -285,6 +293,17 @@ ReadStatus ReadProject(Scanner& scanner, Project& out)
         if (line == kEndMarker) break;
         if (n >= count) throw Error("Invalid index");
         nodes[n]->record().ImageName.assign(line);
+    }
+    if (!lines.atEnd() && lines.next() == kWebMarker) {
+        const std::string_view remember = lines.next();
+        if (remember != kRememberYes && remember != kRememberNo)
+            throw Error("Invalid web option line \"" + std::string(remember) + "\"");
+        options.RememberFolders = remember == kRememberYes;
+        const std::string_view highlight = lines.next();
+        if (!highlight.empty()) style.HighlightColor = HtmlToColor(highlight);
+        if (lines.next() != kWebEndMarker)
+            throw Error("Incomplete project file: the line \"" + std::string(kWebEndMarker) +
+                        "\" that ends the web options is missing");
     }
 
     out = std::move(project);

@@ -18,6 +18,10 @@ inline constexpr std::string_view kStateMarker = "/---- * DNXP OpenFolders * ---
 inline constexpr std::string_view kOptionMarker = "/---- * DNXP Opt * ----/";
 inline constexpr std::string_view kImageMarker = "/---- * DNXP Cust IMG * ----/";
 inline constexpr std::string_view kEndMarker = "/---- *END IMG* ----/";
+/// The web options after the end marker, which older readers ignore; written only when one
+/// differs from its default.
+inline constexpr std::string_view kWebMarker = "/---- * DNXP Web * ----/";
+inline constexpr std::string_view kWebEndMarker = "/---- *END WEB* ----/";
 
 /// The most items (nodes) a project may have. The editor's view counts rows in int, far
 /// beyond this; the limit keeps what a file can make the editor hold in memory bounded

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dendrix {
@@ -18,6 +19,8 @@ struct GlobalOptions {
     std::string TargetFrame = "main_frame";
     bool UseTextLinks = true;
     bool AutoClose = false;
+    /// The tree keeps a visitor's open folders across reloads and pages of the site.
+    bool RememberFolders = false;
 };
 
 /// Style settings of the colors dialog; a decoration of -1 means no selection ("none").
@@ -30,6 +33,8 @@ struct StyleSettings {
     std::int32_t LinkStyle = 0;
     std::int32_t VisitedLinkStyle = 0;
     std::int32_t ActivatedLinkStyle = 0;
+    /// Background of the current page's caption in the tree; none keeps the script's own look.
+    std::optional<TColor> HighlightColor;
 };
 
 /// Everything a project carries besides the tree, with the start-up defaults.

@@ -52,7 +52,7 @@ std::string DecorationName(std::int32_t index)
 
 std::vector<std::string> RebuildCss(const StyleSettings& style)
 {
-    return {
+    std::vector<std::string> lines = {
         "BODY {background-color: " + ColorToHtml(style.BackColor) + "}",
         "A:link {text-decoration: " + DecorationName(style.LinkStyle) +
             "; color: " + ColorToHtml(style.LinkColor) + "}",
@@ -62,6 +62,9 @@ std::vector<std::string> RebuildCss(const StyleSettings& style)
             "; color: " + ColorToHtml(style.ActivatedLinkColor) + "}",
         "TD {color: " + ColorToHtml(style.TextColor) + "}",
     };
+    if (style.HighlightColor)
+        lines.push_back("TD.RamuletCurrent {background-color: " + ColorToHtml(*style.HighlightColor) + "}");
+    return lines;
 }
 
 }  // namespace dendrix

@@ -22,7 +22,8 @@ TColor HtmlToColor(std::string_view text);
 /// anything else (0, and -1 for no selection) "none".
 std::string DecorationName(std::int32_t index);
 
-/// The five rule lines of the style sheet for these settings, in file order.
+/// The five rule lines of the style sheet for these settings, in file order, and a sixth for
+/// the current page's highlight colour when one is set.
 std::vector<std::string> RebuildCss(const StyleSettings& style);
 
 }  // namespace dendrix

@@ -48,7 +48,7 @@ test('odd targets, quotes in the frame and icon names, a document with children,
     assert.equal(await page.$eval('#item2 a', (a) => a.getAttribute('target')), '_blank');
     assert.equal(await page.$eval('#item5 a', (a) => a.getAttribute('target')), 'fr"ame & co');
     assert.equal(await page.$eval('#item6 a', (a) => a.getAttribute('target')), '_blank');
-    assert.equal(await page.$eval('#itemIcon2', (i) => i.getAttribute('src')), 'odd\\"name".gif');
+    assert.equal(await page.$eval('#itemIcon2', (i) => i.getAttribute('src')), 'odd\\"name%27.gif');
     const frame = page.frame({ name: 'fr"ame & co' });
     assert.equal(frame, null, 'the shipped page has no frame of that name');
   } finally {

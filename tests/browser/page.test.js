@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  buildProject, dnx, here, serve, engines, until,
+  buildProject, readDnx, dnx, here, serve, engines, until,
 } = require('./support');
 
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
@@ -20,9 +20,11 @@ ${head}<link rel="stylesheet" href="Ramuletstyle.css"><script src="Ramulet.js"><
 <body><nav aria-label="Site"><script>initializeDocument()</script></nav><main><p id="page">${name}</p></main></body></html>`);
 }
 
-function sampleSite(extraScript = '') {
-  const dir = buildProject(path.join(here, 'data', 'sample.dnx'), samplePages);
-  if (extraScript) fs.appendFileSync(path.join(dir, 'Ramulet.js'), extraScript);
+// The sample project, with the web options' section when `web` gives its two lines.
+function sampleSite(web = null) {
+  const project = web ? `${readDnx('sample.dnx')}/---- * DNXP Web * ----/\r\n${web.join('\r\n')}\r\n/---- *END WEB* ----/\r\n`
+    : path.join(here, 'data', 'sample.dnx');
+  const dir = buildProject(project, samplePages);
   treePage(dir, 'gadget.html');
   return dir;
 }
@@ -178,7 +180,7 @@ for (const engine of engines) {
     });
 
     test('remembered folders come back after a reload and on the next page of the site', async () => {
-      const site = sampleSite('REMEMBERFOLDERS=1;\r\n');
+      const site = sampleSite(['REMEMBER_FOLDERS_YES', '#FFEE00']);
       treePage(site, 'blocked.html', '<script>Object.defineProperty(window, "sessionStorage", { get() { throw new Error("denied"); } });</script>');
       const local = await serve(site);
       try {
@@ -192,6 +194,9 @@ for (const engine of engines) {
           assert.deepEqual(await openFolders(page), [0, 1, 5]);
           await page.goto(local.url('gadget.html'));
           assert.deepEqual(await openFolders(page), [0, 1, 5]);
+          // The project's highlight colour overrides the tree's own look of the current page.
+          assert.equal(await page.$eval('#item6 td:last-child', (td) => getComputedStyle(td).backgroundColor),
+            'rgb(255, 238, 0)');
           // Storage refused: the project's states, and no error.
           await page.goto(local.url('blocked.html'));
           assert.deepEqual(await openFolders(page), [0, 1, 2, 7]);
@@ -222,6 +227,26 @@ for (const engine of engines) {
       }
     });
 
+    test('apostrophes reach the visitor as apostrophes, in captions, links and icon names', async () => {
+      const project = dnx([[0, 'Site'], [1, "Don't", 'd', "it's.html", '0', "a'b.gif"], [1, 'Plain', 'd', 'p.html']]);
+      const site = buildProject(project, ["it's.html"]);
+      fs.copyFileSync(path.join(site, 'ftv2doc_1.gif'), path.join(site, "a'b.gif"));
+      const local = await serve(site);
+      try {
+        await withPage(local.url(), async (page) => {
+          assert.equal(await page.$eval('#item1 td:last-child', (td) => td.textContent), "Don't");
+          await until(page, () => document.getElementById('itemIcon1').complete);
+          assert.ok(await page.$eval('#itemIcon1', (i) => i.naturalWidth > 0), 'the icon is fetched as named');
+          await page.click('#item1 td:last-child a');
+          await until(page, () => { try { return document.querySelector('iframe').contentDocument.getElementById('page').textContent === "it's.html"; } catch (e) { return false; } });
+          await until(page, () => document.querySelectorAll('[aria-current=page]').length === 1);
+          assert.deepEqual(await currentMark(page), [[1, 'page', true]]);
+        });
+      } finally {
+        await local.close();
+      }
+    });
+
     test('a broken caption stays broken in its own row', async () => {
       const project = dnx([[0, '<!--'], [1, '<b>open bold'], [1, 'Plain', 'd', 'p.html'], [1, '<i x="', 'd'],
         [1, 'After</table></td>', 'd'], [1, 'Last & <u>fine</u>', 'd']]);
@@ -235,15 +260,16 @@ for (const engine of engines) {
       });
     });
 
-    test('accessibility rules (WCAG 2.2 AA) pass on the shipped page, wide and narrow', async () => {
-      for (const width of [1280, 360]) {
-        await withPage(server.url(), async (page) => {
+    test('accessibility rules (WCAG 2.2 AA) pass on the shipped page and the site map, wide and narrow', async () => {
+      for (const [name, width] of [['index.html', 1280], ['index.html', 360], ['Ramuletmap.html', 1280],
+        ['Ramuletmap.html', 360]]) {
+        await withPage(server.url(name), async (page) => {
           await page.evaluate(axeSource);
           const result = await page.evaluate(() => window.axe.run(document, {
             runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21aa', 'wcag22aa'] },
           }));
           const violations = result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-          assert.deepEqual(violations, [], `${width} px`);
+          assert.deepEqual(violations, [], `${name} at ${width} px`);
         }, { width, height: 800 });
       }
     });
@@ -265,6 +291,23 @@ for (const engine of engines) {
     });
 
     if (engine.name === 'chromium') {
+      test('without scripts the page offers the site map, which lists every entry with its link', async () => {
+        const context = await browser.newContext({ javaScriptEnabled: false });
+        try {
+          const page = await context.newPage();
+          await page.goto(server.url());
+          await page.click('#menu noscript a, #menu a[href="Ramuletmap.html"]');
+          await page.waitForURL(/Ramuletmap\.html$/);
+          const entries = await page.$$eval('nav li', (li) => li.map((l) => [l.firstChild.textContent,
+            l.firstChild.getAttribute ? l.firstChild.getAttribute('target') : null]));
+          assert.equal(entries.length, 12);
+          assert.deepEqual(entries.slice(3, 5), [['Blue widget', 'main_frame'], ['Red widget', '_blank']]);
+          assert.deepEqual(entries[8], ['Bold "quoted" & it\'s', 'main_frame']);
+        } finally {
+          await context.close();
+        }
+      });
+
       test('touch: every target of a row is at least 24 by 24 and the lines join', async () => {
         await withPage(server.url(), async (page) => {
           await page.click('#menu-button');
@@ -296,7 +339,7 @@ for (const engine of engines) {
             .map((n) => [n.name.value, prop(n, 'level'), prop(n, 'expanded')]);
           assert.deepEqual(items, [['Site', 1, true], ['Products', 2, true], ['Widgets', 3, true],
             ['Blue widget', 4, undefined], ['Red widget', 4, undefined], ['Gadgets', 3, false], ['About', 2, true],
-            ['Bold "quoted" & it"s', 3, undefined], ['Contact', 3, undefined], ['Empty folder', 3, false],
+            ['Bold "quoted" & it\'s', 3, undefined], ['Contact', 3, undefined], ['Empty folder', 3, false],
             ['Help', 2, undefined]]);
           // Chromium leaves size and position out of this view; they are on the items.
           assert.deepEqual(await page.$$eval('[role=treeitem]', (e) => e.map((i) => `${i.getAttribute('aria-posinset')}/${i.getAttribute('aria-setsize')}`)),

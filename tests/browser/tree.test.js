@@ -11,7 +11,7 @@ const {
 const samplePages = ['products.html', 'blue.html', 'red.html', 'gadgets.html', 'gadget.html', 'about.html',
   'help.html'];
 const sampleCaptions = ['Site', 'Products', 'Widgets', 'Blue widget', 'Red widget', 'Gadgets', 'Gadget', 'About',
-  'Bold "quoted" & it"s', 'Contact', 'Empty folder', 'Help'];
+  'Bold "quoted" & it\'s', 'Contact', 'Empty folder', 'Help'];
 const FOLDER = 'ftv2folderopen.gif';
 const CLOSED = 'ftv2folderclosed.gif';
 
@@ -155,10 +155,10 @@ describe('sample project', () => {
     });
   });
 
-  test('a caption\'s HTML takes effect and quotes come out as double quotes', async () => {
+  test('a caption\'s HTML takes effect and both quote characters show as typed', async () => {
     await withPage(sampleDir, async (page) => {
       assert.equal(await page.$eval('#item8 b', (b) => b.textContent), 'Bold');
-      assert.equal(await page.$eval('#item8', (t) => t.rows[0].cells[1].textContent), 'Bold "quoted" & it"s');
+      assert.equal(await page.$eval('#item8', (t) => t.rows[0].cells[1].textContent), 'Bold "quoted" & it\'s');
     });
   });
 

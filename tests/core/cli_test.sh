@@ -46,6 +46,20 @@ expect bad-level 1 "" 'Invalid level (2) for item "B"' -- "$cli" check "$work/le
 crlf "Dendrix Project File" 2000x >"$work/version.dnx"
 expect bad-version 1 "" "'2000x' is not a valid integer value." -- "$cli" check "$work/version.dnx"
 
+# Web options: shown, set, saved in place, built into the script and the style sheet.
+cp "$sample" "$work/web.dnx"
+expect options-default 0 $'remember-folders: no\nhighlight: none' "" -- "$cli" options "$work/web.dnx"
+expect options-set 0 "" "" -- "$cli" options "$work/web.dnx" --remember-folders yes --highlight '#ffee00'
+expect options-shown 0 $'remember-folders: yes\nhighlight: #FFEE00' "" -- "$cli" options "$work/web.dnx"
+mkdir "$work/webout"
+expect options-build 0 "" "" -- "$cli" build "$work/web.dnx" --out "$work/webout"
+check options-script-line 'grep -q "^REMEMBERFOLDERS=1;" "$work/webout/Ramulet.js"'
+check options-style-line 'grep -q "^TD.RamuletCurrent {background-color: #FFEE00}" "$work/webout/Ramuletstyle.css"'
+check options-site-map 'grep -q "<nav aria-label=\"Site map\">" "$work/webout/Ramuletmap.html"'
+expect options-unset 0 "" "" -- "$cli" options "$work/web.dnx" --remember-folders no --highlight none
+check options-unset-is-byte-identical 'cmp -s "$sample" "$work/web.dnx"'
+expect options-bad-value 2 "" "Usage: dendrix-cli options PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]" -- "$cli" options "$work/web.dnx" --remember-folders maybe
+
 printf 'keep' >"$work/target.dnx"
 expect resave-refused-input 1 "" "Please donwload the latest version of Dendrix to open this file." -- "$cli" resave "$work/newer.dnx" "$work/target.dnx"
 expect resave-bad-input 1 "" 'Invalid level (2) for item "B"' -- "$cli" resave "$work/level.dnx" "$work/target.dnx"
@@ -67,7 +81,7 @@ check no-temporary-left '[[ $(ls -A "$work" | grep -c tmp) == 0 ]]'
 mkdir "$work/site" "$work/app" "$work/app/out"
 cp "$cli" "$work/app/dendrix-cli"
 expect build-into-folder 0 "" "" -- "$cli" build "$sample" --out "$work/site"
-check build-writes-both '[[ $(ls "$work/site" | tr "\n" " ") == "Ramulet.js Ramuletstyle.css " ]]'
+check build-writes-all-three '[[ $(ls "$work/site" | tr "\n" " ") == "Ramulet.js Ramuletmap.html Ramuletstyle.css " ]]'
 check build-script-has-entries 'grep -q "^foldersTree = gFld(" "$work/site/Ramulet.js"'
 expect build-default-out 0 "" "" -- "$work/app/dendrix-cli" build "$sample"
 check build-default-out-same-bytes 'cmp -s "$work/site/Ramulet.js" "$work/app/out/Ramulet.js" && cmp -s "$work/site/Ramuletstyle.css" "$work/app/out/Ramuletstyle.css"'

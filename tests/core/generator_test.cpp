@@ -1,6 +1,7 @@
 #include "errors.h"
 #include "generator.h"
 #include "runtime_chunks.h"
+#include "site_map.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST(Generator, ScriptLinesForSmallProjects)
           {2, "e", true, "", "0", "-1", "q\"u'o\\te.gif"}},
          {},
          {"  this.ic0 = \"root.gif\" ", "  this.ic1 = \"ftv2doc_1.gif\" ", "  this.ic2 = \"FTV2DOC_1.gif\" ",
-          "  this.ic3 = \"q\\\"u\\\"o\\\\te.gif\" "},
+          "  this.ic3 = \"q\\\"u%27o\\\\te.gif\" "},
          {"   switch(this.id){", "   case 0: doc.write(\"src='\"+this.ic0+\"' border=0>\"); break;",
           "   case 1: doc.write(\"src='\"+this.ic1+\"' border=0>\"); break;",
           "   case 3: doc.write(\"src='\"+this.ic2+\"' border=0>\"); break;",
@@ -183,7 +184,7 @@ TEST(Generator, ScriptLinesForSmallProjects)
          {kPlainIcon},
          {},
          {"USETEXTLINKS = 1 ", "TFRAME=\"my \\\"frame\\\" \\\\ \\\"x\\\"\" ", "DWIN=0 ", "auto_opened_folder=-1;",
-          "bAUTOCLOSE=0;", "", "foldersTree = gFld(\"<b>R</b> \\\\ \\\"x\\\" \\\"y\\\"\", \"a\\\\b.html?q=\\\"1\\\"&r=\\\"2\\\"\")",
+          "bAUTOCLOSE=0;", "", "foldersTree = gFld(\"<b>R</b> \\\\ \\\"x\\\" &#39;y&#39;\", \"a\\\\b.html?q=\\\"1\\\"&r=%272%27\")",
           "insDoc(foldersTree, gLnk(0, \"t0\", \"l\"))", "insDoc(foldersTree, gLnk(+5, \"t+5\", \"l\"))",
           "insDoc(foldersTree, gLnk(-1, \"t-1\", \"l\"))", "insDoc(foldersTree, gLnk(007, \"t007\", \"l\"))",
           "insDoc(foldersTree, gLnk(\"\", \"empty\", \"l\"))",
@@ -239,17 +240,22 @@ TEST(Generator, JsEscape)
         {"two\r\nlines", "two\\r\\nlines"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(JsEscape(text), expected) << text;
+    // An apostrophe reaches the visitor as one: in a caption (HTML) as a character reference,
+    // in a link or an icon name (URLs) percent-encoded.
+    EXPECT_EQ(JsEscape("Don't \"x\"", ScriptText::Caption), "Don&#39;t \\\"x\\\"");
+    EXPECT_EQ(JsEscape("a'b.gif", ScriptText::Address), "a%27b.gif");
+    EXPECT_EQ(JsEscape(std::string(9, '\''), ScriptText::Caption), "&#39;&#39;&#39;&#39;&#39;&#39;&#39;&#39;&#39;");
 }
 
 /// JsEscape's rules one byte at a time, for comparison with its block-wise fast paths.
-std::string EscapeByteByByte(const std::string& text)
+std::string EscapeByteByByte(const std::string& text, ScriptText kind)
 {
     std::string out;
     for (char c : text) {
         switch (c) {
             case '\\': out += "\\\\"; break;
-            case '"':
-            case '\'': out += "\\\""; break;
+            case '"': out += "\\\""; break;
+            case '\'': out += kind == ScriptText::Caption ? "&#39;" : kind == ScriptText::Address ? "%27" : "\\\""; break;
             case '\r': out += "\\r"; break;
             case '\n': out += "\\n"; break;
             default: out += c;
@@ -270,7 +276,8 @@ TEST(Generator, JsEscapeMatchesByteAtATimeOnRandomTexts)
         std::string text(length, '\0');
         for (char& c : text)
             c = random() % specialOneIn == 0 ? specials[random() % specials.size()] : static_cast<char>(random() % 256);
-        ASSERT_EQ(JsEscape(text), EscapeByteByByte(text)) << "round " << round << ", length " << length;
+        const ScriptText kind = static_cast<ScriptText>(round % 3);
+        ASSERT_EQ(JsEscape(text, kind), EscapeByteByByte(text, kind)) << "round " << round << ", length " << length;
     }
 }
 
@@ -321,6 +328,17 @@ TEST(Generator, RuntimeFileIsTheScriptOfItsExample)
     EXPECT_EQ(GenerateScript(example, {}), file);
 }
 
+TEST(Generator, RememberedFoldersAddOneOptionLineOnlyWhenOn)
+{
+    const NodeTree tree = MakeTree({{0, "R"}});
+    GlobalOptions options;
+    EXPECT_EQ(Split(GenerateScript(tree, options)).tail, Concat(kDefaultOptions, {"foldersTree = gFld(\"R\", \"\")"}));
+    options.RememberFolders = true;
+    Lines expected = kDefaultOptions;
+    expected.insert(expected.end() - 1, "REMEMBERFOLDERS=1;");
+    EXPECT_EQ(Split(GenerateScript(tree, options)).tail, Concat(expected, {"foldersTree = gFld(\"R\", \"\")"}));
+}
+
 TEST(Generator, EveryLineEndsWithCrLf)
 {
     const std::string script = GenerateScript(MakeTree({{0, "R"}, {1, "d", true, "x.html"}}), {});
@@ -361,10 +379,11 @@ TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)
     EXPECT_EQ(test::ReadRaw(out.file("Ramuletstyle.css")), GenerateStyleSheet(settings.style));
     EXPECT_NE(test::ReadRaw(out.file("Ramuletstyle.css")).find("A:visited {text-decoration: line-through"),
               std::string::npos);
-    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletstyle.css", "index.html"}));
+    EXPECT_EQ(test::ReadRaw(out.file("Ramuletmap.html")), GenerateSiteMap(tree, settings));
+    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletmap.html", "Ramuletstyle.css", "index.html"}));
     // A trailing slash on the folder makes no difference.
     EXPECT_EQ(BuildOutput(tree, settings, out.path() + "/"), BuildStatus::Built);
-    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletstyle.css", "index.html"}));
+    EXPECT_EQ(out.entries(), (Lines{"Ramulet.js", "Ramuletmap.html", "Ramuletstyle.css", "index.html"}));
 
     // Through a symbolic link the file it points to is rewritten and the link stays.
     test::TempDir site;

@@ -58,6 +58,48 @@ TEST(ProjectFile, WritesTheExampleByteForByte)
     EXPECT_EQ(WriteProjectText(p.tree, p.settings), expected);
 }
 
+TEST(ProjectFile, WebOptionsFollowTheEndMarkerOnlyWhenSetAndRoundTrip)
+{
+    const Project example = Example();
+    const std::string plain = WriteProjectText(example.tree, example.settings);
+    const std::string end = std::string(kEndMarker) + "\r\n";
+    ASSERT_EQ(plain.substr(plain.size() - end.size()), end);
+    struct Case {
+        bool remember;
+        std::optional<TColor> highlight;
+        std::string section;
+    } cases[] = {
+        {true, std::nullopt, "REMEMBER_FOLDERS_YES\r\n\r\n"},
+        {false, 0x0080FF, "REMEMBER_FOLDERS_NO\r\n#FF8000\r\n"},
+        {true, 0x000000, "REMEMBER_FOLDERS_YES\r\n#000000\r\n"},
+    };
+    for (const Case& c : cases) {
+        ProjectSettings settings = example.settings;
+        settings.options.RememberFolders = c.remember;
+        settings.style.HighlightColor = c.highlight;
+        const std::string text = WriteProjectText(example.tree, settings);
+        EXPECT_EQ(text, plain + std::string(kWebMarker) + "\r\n" + c.section + std::string(kWebEndMarker) + "\r\n");
+        Project back;
+        ASSERT_EQ(ReadProjectText(text, back), ReadStatus::Ok);
+        EXPECT_EQ(back.settings.options.RememberFolders, c.remember);
+        EXPECT_EQ(back.settings.style.HighlightColor, c.highlight);
+        EXPECT_EQ(WriteProjectText(back.tree, back.settings), text);
+    }
+    // A bad section hands nothing over.
+    const std::pair<std::string, std::string> bad[] = {
+        {"MAYBE\r\n\r\n" + std::string(kWebEndMarker), "Invalid web option line \"MAYBE\""},
+        {"REMEMBER_FOLDERS_YES\r\n#12AB3G\r\n" + std::string(kWebEndMarker), "'$003GAB12' is not a valid integer value"},
+        {"REMEMBER_FOLDERS_YES\r\n", "Incomplete project file: the line \"/---- *END WEB* ----/\" that ends the web options is missing"},
+    };
+    for (const auto& [section, error] : bad) {
+        Project out = Example();
+        const std::string text = plain + std::string(kWebMarker) + "\r\n" + section + "\r\n";
+        EXPECT_EQ(ErrorText([&] { ReadProjectText(text, out); }), error);
+        EXPECT_EQ(out.tree.count(), 4u);
+        EXPECT_FALSE(out.settings.options.RememberFolders);
+    }
+}
+
 TEST(ProjectFile, ReadsTheExampleBack)
 {
     Project p;

@@ -42,6 +42,16 @@ TEST(Styles, HtmlToColorErrorsShowTheReorderedText)
     }
 }
 
+TEST(Styles, HighlightColourAddsASixthLineOnlyWhenSet)
+{
+    StyleSettings style;
+    EXPECT_EQ(RebuildCss(style).size(), 5u);
+    style.HighlightColor = 0x80FFFF;
+    const auto lines = RebuildCss(style);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[5], "TD.RamuletCurrent {background-color: #FFFF80}");
+}
+
 TEST(Styles, DecorationNames)
 {
     EXPECT_EQ(DecorationName(-1), "none");
