@@ -1,13 +1,14 @@
 'use strict';
 // The generated tree in headless Chromium against floors timed in the same run:
-//  1. drawing a 10,001-entry site with closed sections, every feature on, against jsTree 3.3.17
-//     (npm, bench/web/node_modules, a floor only) drawing the same tree with the same open
-//     folders on the same page; goal: at most 0.8 of jsTree's time;
+//  1. drawing a 10,001-entry site with closed sections (every folder closed at start), every
+//     feature on, against jsTree 3.3.17 (npm, bench/web/node_modules, a floor only) drawing the
+//     same tree with the same open folders on the same page; goal: at most 0.8 of jsTree's
+//     time. With --open also, without a goal: the same site with the folders it marks opened open;
 //  2. a real mouse click that opens a folder of 999 children, on fresh pages, from the input
 //     to the next frame (Event Timing); goal: 16 ms or less in at least 9 of 10 clicks;
 //  3. the arrow keys moving the focus over 10,000 shown rows; goal: every key within a frame.
 //
-//   node bench/web/draw_bench.js [--runs=10]
+//   node bench/web/draw_bench.js [--runs=10] [--only=draw|click|keys] [--open]
 //
 // Needs tests/browser/node_modules and bench/web/node_modules (npm install in each; setup.sh
 // installs the first), a built web_bench and dendrix-cli (found in build/, or set WEB_BENCH
@@ -111,8 +112,18 @@ async function writeJstreePage(context, dir) {
     .replace(marker, tree));
 }
 
-async function drawAgainstJstree(browser) {
-  const dir = outFolder(path.join(work, 'site.dnx'), true);
+// The generated site with every folder closed at start: only the root's children are shown.
+function closedSections() {
+  const text = fs.readFileSync(path.join(work, 'site.dnx'), 'latin1');
+  const closed = text.replace(/(OpenFolders \* ----\/\r\n)([\s\S]*?)(\/---- \* DNXP Opt)/,
+    (m, head, states, tail) => head + states.replace(/^1$/mg, '0') + tail);
+  const file = path.join(work, 'closed.dnx');
+  fs.writeFileSync(file, closed, 'latin1');
+  return file;
+}
+
+async function drawAgainstJstree(browser, project) {
+  const dir = outFolder(project, true);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await writeJstreePage(context, dir);
   const treeUrl = pathToFileURL(path.join(dir, 'tree.html')).href;
@@ -208,14 +219,28 @@ async function main() {
   execFileSync(webBench, ['--project', '10001', path.join(work, 'site.dnx')]);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
   try {
-    const draw = await drawAgainstJstree(browser);
-    const clicks = await openBigFolder(browser);
-    const keys = await keysOverShownRows(browser);
+    const part = process.argv.find((a) => a.startsWith('--only='))?.slice(7);
+    const run = async (name, fn, fallback) => {
+      if (part && part !== name) return fallback;
+      console.error(`${name}...`);
+      return fn(browser);
+    };
+    const none = { tree: NaN, floor: NaN, shown: [0, 0] };
+    const draw = await run('draw', (b) => drawAgainstJstree(b, closedSections()), none);
     const ratio = draw.tree / draw.floor;
-    const fast = clicks.filter((c) => c <= 16).length;
     console.log('Drawing 10,001 entries with closed sections (median of %d loads, navigation start to laid-out '
       + 'tree): Dendrix %s ms (%d rows shown), jsTree 3.3.17 %s ms (%d rows shown), ratio %s (goal <= 0.80)',
     runs, draw.tree.toFixed(1), draw.shown[0], draw.floor.toFixed(1), draw.shown[1], ratio.toFixed(2));
+    const drawOpen = process.argv.includes('--open')
+      ? await run('draw', (b) => drawAgainstJstree(b, path.join(work, 'site.dnx')), none) : null;
+    if (drawOpen) {
+      console.log('  the same site with the folders it marks opened open: Dendrix %s ms (%d rows shown), jsTree %s ms '
+        + '(%d rows shown), ratio %s (no goal)', drawOpen.tree.toFixed(1), drawOpen.shown[0], drawOpen.floor.toFixed(1),
+      drawOpen.shown[1], (drawOpen.tree / drawOpen.floor).toFixed(2));
+    }
+    const clicks = await run('click', openBigFolder, []);
+    const keys = await run('keys', keysOverShownRows, { shown: 0, keys: 0, slow: [], focusedRow: '' });
+    const fast = clicks.filter((c) => c <= 16).length;
     console.log('Opening a folder of 999 children, %d fresh pages, mouse-down to next frame: %s ms; %d of %d within '
       + '16 ms (goal: 9 of 10)', runs, clicks.map((c) => (c ? c.toFixed(0) : '<16')).join(' '), fast, runs);
     console.log('Keys over %d shown rows: %d keys, %d took more than a frame (%s), focus ended on %s', keys.shown,

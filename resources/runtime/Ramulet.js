@@ -72,10 +72,13 @@ function propagateChangesInState(folder)
     if (folder.iconImg) folder.iconImg.src = "ftv2folderopen.gif";
     for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
   } else {
+    // The focus on a row that the closing hides moves up to the folder.
+    item = treeReady && entryOfElement(document.activeElement);
     if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
     if (folder.iconImg) folder.iconImg.src = "ftv2folderclosed.gif";
     for (i = 0; i < folder.nChildren; i++) folder.children[i].hide();
     if (browserVersion == 1 && folder.nChildren > kRowBatch) dropRows(folder);
+    if (item && item != folder && isWithin(item, folder)) focusEntry(folder);
   }
   item = browserVersion == 1 && treeItemOf(folder);
   if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
@@ -553,6 +556,11 @@ function dropRows(folder)
     }
   }
   folder.rowsMade = false;
+  // The Tab stop never goes with the rows.
+  if (currentItem && treeBox && !treeBox.contains(currentItem)) {
+    currentItem = null;
+    setCurrentItem(folder);
+  }
 }
 
 // Gathers rows so that they reach the page in a single write.
@@ -564,7 +572,10 @@ RowWriter.prototype.write = function (text) {
   this.text += text;
 };
 
+// A row lays out as a flex line of its two cells rather than as a table, which costs a
+// fraction of the time when thousands of rows are shown.
 var treeStyle = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:nowrap}" +
+  ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center}.ramulet td{display:block;padding:0}" +
   ".ramulet [role=treeitem]{outline:none}" +
   ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
@@ -886,13 +897,16 @@ function showCurrentPage(entry)
   item = treeItemOf(entry);
   if (item) item.setAttribute("aria-current", "page");
   if (!treeBox.contains || !treeBox.contains(document.activeElement)) setCurrentItem(entry);
-  if (entry.navObj.scrollIntoView) {
+  // Scrolled once the page has laid itself out, so that a page still loading is not laid out
+  // for it.
+  setTimeout(function () {
+    if (currentPage != entry || !entry.navObj || !entry.navObj.scrollIntoView) return;
     try {
       entry.navObj.scrollIntoView({ block: "nearest" });
     } catch (e) {
       entry.navObj.scrollIntoView(false);
     }
-  }
+  }, 0);
 }
 
 function watchContentFrame()

@@ -143,8 +143,9 @@ const Command kCommands[] = {
      "its tree is empty or OUT cannot be replaced (exit status 1)."},
     {"build", "PROJECT [--out DIR]", 1, 3, Build,
      "Builds the project as the editor's Build button does: writes Ramulet.js,\n"
-     "Ramuletstyle.css and Ramuletmap.html into DIR, which must exist. By default into the editor's out folder:\n"
-     "beside this program when that folder is writable, otherwise the user's copy in\n"
+     "Ramuletstyle.css and Ramuletmap.html into DIR, which must exist. By default into the\n"
+     "editor's out folder: beside this program when that folder is writable, otherwise the\n"
+     "user's copy in\n"
      "$XDG_DATA_HOME/dendrix/out (~/.local/share/dendrix/out), made from the installed one.\n"
      "Errors are reported on stderr (exit status 1)."},
     {"import", "SOURCE -o PROJECT", 3, 3, Import,

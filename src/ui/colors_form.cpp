@@ -10,6 +10,7 @@
 #include "styles.h"
 #include "updating_guard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -43,6 +44,9 @@ void SetCaption(QLabel* label, const QString& text)
     label->resize(label->sizeHint().width(), label->height());
 }
 
+// A light yellow that dark text reads well on, until the author picks another.
+constexpr TColor kDefaultHighlight = 0x99F0FF;
+
 ColorSwatch* MakeSwatch(QWidget* parent, const char* name, TColor color, int x, int y)
 {
     auto* swatch = new ColorSwatch(parent);
@@ -62,7 +66,7 @@ TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(QStringLiteral("Colors and Styles"));
     setFont(DialogFont());
-    setFixedSize(301, 224);
+    setFixedSize(301, 276);
 
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("Frame1"));
@@ -99,12 +103,27 @@ TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     lblNote = MakeLabel(this, "lblNote", QStringLiteral("Note: most styles work in Internet Explorer only."),
                         41, 207);
 
+    // The web options, below the note.
+    chkRememberFolders = new QCheckBox(QStringLiteral("Remember open folders across pages"), this);
+    chkRememberFolders->setObjectName(QStringLiteral("chkRememberFolders"));
+    chkRememberFolders->setGeometry(8, 226, 285, 20);
+    chkHighlight = new QCheckBox(QStringLiteral("Highlight the current page:"), this);
+    chkHighlight->setObjectName(QStringLiteral("chkHighlight"));
+    chkHighlight->setGeometry(8, 250, 200, 20);
+    panHighlightColor = MakeSwatch(this, "panHighlightColor", kDefaultHighlight, 212, 250);
+    panHighlightColor->setEnabled(false);
+
     setTabOrder(boxLinkStyle, boxVisitedLinkStyle);
     setTabOrder(boxVisitedLinkStyle, boxActivatedLinkStyle);
+    setTabOrder(boxActivatedLinkStyle, chkRememberFolders);
+    setTabOrder(chkRememberFolders, chkHighlight);
 
     for (ColorSwatch* swatch :
          {panBackColor, panTextColor, panLinkColor, panVisitedLinkColor, panActivatedLinkColor})
         connect(swatch, &ColorSwatch::clicked, this, &TfrmColors::panBackColorClick);
+    connect(panHighlightColor, &ColorSwatch::clicked, this, &TfrmColors::panBackColorClick);
+    connect(chkRememberFolders, &QCheckBox::clicked, this, &TfrmColors::chkRememberFoldersClick);
+    connect(chkHighlight, &QCheckBox::clicked, this, &TfrmColors::chkHighlightClick);
     for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmColors::boxLinkStyleChange);
 
@@ -147,6 +166,7 @@ StyleSettings TfrmColors::styleSettings() const
     s.LinkStyle = boxLinkStyle->currentIndex();
     s.VisitedLinkStyle = boxVisitedLinkStyle->currentIndex();
     s.ActivatedLinkStyle = boxActivatedLinkStyle->currentIndex();
+    if (chkHighlight->isChecked()) s.HighlightColor = panHighlightColor->color();
     return s;
 }
 
@@ -157,14 +177,28 @@ void TfrmColors::setStyleSettings(const StyleSettings& s)
     panLinkColor->setColor(s.LinkColor);
     panVisitedLinkColor->setColor(s.VisitedLinkColor);
     panActivatedLinkColor->setColor(s.ActivatedLinkColor);
+    panHighlightColor->setColor(s.HighlightColor.value_or(kDefaultHighlight));
+    panHighlightColor->setEnabled(s.HighlightColor.has_value());
 
     UpdatingGuard guard(host_.updatingFlag());
+    chkHighlight->setChecked(s.HighlightColor.has_value());
     const auto select = [](QComboBox* box, std::int32_t index) {
         box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
     };
     select(boxLinkStyle, s.LinkStyle);
     select(boxVisitedLinkStyle, s.VisitedLinkStyle);
     select(boxActivatedLinkStyle, s.ActivatedLinkStyle);
+}
+
+bool TfrmColors::rememberFolders() const
+{
+    return chkRememberFolders->isChecked();
+}
+
+void TfrmColors::setRememberFolders(bool on)
+{
+    UpdatingGuard guard(host_.updatingFlag());
+    chkRememberFolders->setChecked(on);
 }
 
 void TfrmColors::RebuildCss()
@@ -190,6 +224,8 @@ void TfrmColors::ApplyLanguage(const LanguageFile& lang)
     }
     SetCaption(lblNote, text(41));
     setWindowTitle(text(42));
+    if (lang.count() > 81) chkRememberFolders->setText(text(81));
+    if (lang.count() > 82) chkHighlight->setText(text(82));
 }
 
 void TfrmColors::ShowCentredOver(QWidget* mainWindow)
@@ -226,6 +262,20 @@ void TfrmColors::boxLinkStyleChange()
     if (host_.updatingFlag()) return;
     RebuildCss();
     host_.SetSavedState(false);
+}
+
+void TfrmColors::chkRememberFoldersClick()
+{
+    if (host_.updatingFlag()) return;
+    host_.SetSavedState(false);
+}
+
+void TfrmColors::chkHighlightClick()
+{
+    if (host_.updatingFlag()) return;
+    panHighlightColor->setEnabled(chkHighlight->isChecked());
+    host_.SetSavedState(false);
+    RebuildCss();
 }
 
 }  // namespace dendrix::ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -20,7 +21,8 @@ namespace dendrix::ui {
 class ColorSwatch;
 class EditorHost;
 
-/// The colors dialog: the one place the five colours and three link decorations live.
+/// The colors dialog: the one place the five colours and three link decorations live, and the
+/// two web options below them (remember open folders, the current page's highlight colour).
 /// A tool window owned by the main window, which looks it up through its frmColors(); hidden
 /// after creation, never modal.
 class TfrmColors : public QWidget {
@@ -29,12 +31,17 @@ public:
     /// Creates the dialog hidden, runs FormCreate (which may show the language file's error box).
     TfrmColors(QWidget* mainWindow, EditorHost& host);
 
-    /// The eight settings as the controls hold them (-1 for a list without selection).
+    /// The settings as the controls hold them (-1 for a list without selection); the highlight
+    /// colour only while its check box is on.
     StyleSettings styleSettings() const;
     /// Sets the settings as a project read does: under the main window's guard, without
     /// rebuilding the style lines and without marking the project unsaved. A decoration
     /// outside 0..3 leaves its list without selection.
     void setStyleSettings(const StyleSettings& settings);
+
+    /// Whether the generated tree keeps a visitor's open folders; set as a project read does.
+    bool rememberFolders() const;
+    void setRememberFolders(bool on);
 
     /// Replaces txtCSS by the five rule lines of the current settings.
     void RebuildCss();
@@ -42,7 +49,8 @@ public:
     const std::vector<std::string>& cssLines() const { return txtCSS; }
 
     /// Assigns lines 30..42; throws "List index out of bounds (n)" at the first missing line,
-    /// leaving the texts assigned before it.
+    /// leaving the texts assigned before it. Lines 81 and 82, the web options, are assigned
+    /// when the file has them; an older file keeps their built-in texts.
     void ApplyLanguage(const LanguageFile& lang);
 
     /// Centres the dialog's frame on `mainWindow`'s frame (halves rounded toward zero) and
@@ -52,6 +60,8 @@ public:
 private slots:
     void panBackColorClick();
     void boxLinkStyleChange();
+    void chkRememberFoldersClick();
+    void chkHighlightClick();
 
 private:
     void FormCreate();
@@ -76,6 +86,9 @@ private:
     QComboBox* boxLinkStyle = nullptr;
     QComboBox* boxVisitedLinkStyle = nullptr;
     QComboBox* boxActivatedLinkStyle = nullptr;
+    QCheckBox* chkRememberFolders = nullptr;
+    QCheckBox* chkHighlight = nullptr;
+    ColorSwatch* panHighlightColor = nullptr;
     std::vector<std::string> txtCSS;
 };
 

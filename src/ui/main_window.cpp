@@ -3,6 +3,7 @@
 #include "ask_to_associate.h"
 #include "byte_text.h"
 #include "caption_delegate.h"
+#include "colors_form.h"
 #include "errors.h"
 #include "field_text.h"
 #include "integer.h"
@@ -523,6 +524,8 @@ GlobalOptions TForm1::globalOptions() const
     options.TargetFrame = FromQt(txtTFRAME->text());
     options.UseTextLinks = chkUSETEXTLINKS->isChecked();
     options.AutoClose = chkAutoClose->isChecked();
+    // The colors dialog holds the web option; a window without one has it off.
+    options.RememberFolders = frmColors() && frmColors()->rememberFolders();
     return options;
 }
 
@@ -534,6 +537,7 @@ void TForm1::setGlobalOptions(const GlobalOptions& options)
     boxTarget->setItemText(0, frame);
     chkUSETEXTLINKS->setChecked(options.UseTextLinks);
     chkAutoClose->setChecked(options.AutoClose);
+    if (frmColors()) frmColors()->setRememberFolders(options.RememberFolders);
 }
 
 TreeNode* TForm1::selectedNode() const

@@ -247,6 +247,30 @@ for (const engine of engines) {
       }
     });
 
+    test('a large folder: rows in batches after a first screenful, gone when it closes, the focus kept', async () => {
+      const nodes = [[0, 'Site'], [1, 'Big']];
+      for (let i = 0; i < 300; i++) nodes.push([2, `Page ${i}`, 'd', `p${i}.html`]);
+      nodes.push([1, 'After', 'd', 'after.html']);
+      const site = buildProject(dnx(nodes));
+      await withPage(`file://${site}/index.html`, async (page) => {
+        const drawn = () => page.$$eval('#menu table[id]', (t) => t.length);
+        assert.equal(await drawn(), 3);
+        await page.click('#nodeIcon1');
+        await until(page, () => document.querySelectorAll('#menu table[id]').length === 303);
+        const ids = await page.$$eval('#menu table[id]', (t) => t.map((x) => Number(x.id.replace(/^\D+/, ''))));
+        assert.deepEqual(ids, [...Array(303).keys()], 'in tree order');
+        // Closed by mouse while a row inside has the focus: the focus and the Tab stop move to it.
+        await page.focus('#item5 [role=treeitem]');
+        await page.click('#nodeIcon1');
+        assert.equal(await drawn(), 3);
+        assert.deepEqual(await page.$$eval('#menu [tabindex="0"]', (e) => e.map((x) => x.closest('table').id)), ['folder1']);
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await page.evaluate(() => indexOfEntries[1].isOpen), true);
+        await page.keyboard.press('End');
+        assert.equal(await focused(page), 302, 'End reaches the last row at once');
+      });
+    });
+
     test('a broken caption stays broken in its own row', async () => {
       const project = dnx([[0, '<!--'], [1, '<b>open bold'], [1, 'Plain', 'd', 'p.html'], [1, '<i x="', 'd'],
         [1, 'After</table></td>', 'd'], [1, 'Last & <u>fine</u>', 'd']]);

@@ -5,6 +5,7 @@
 #include "fake_host.h"
 #include "language_file.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->windowTitle(), QStringLiteral("Colors and Styles"));
-        QCOMPARE(form->size(), QSize(301, 224));
+        QCOMPARE(form->size(), QSize(301, 276));
 
         QCOMPARE(form->cssLines(), kDefaultCss);
         QVERIFY(!host->updating);
@@ -100,6 +101,10 @@ private slots:
         QCOMPARE(s.LinkColor, clBlue);
         QCOMPARE(s.VisitedLinkColor, clBlue);
         QCOMPARE(s.ActivatedLinkColor, clRed);
+        QVERIFY(!s.HighlightColor);
+        QVERIFY(!form->rememberFolders());
+        QVERIFY(!child<QCheckBox>("chkHighlight")->isChecked());
+        QVERIFY(!child<ColorSwatch>("panHighlightColor")->isEnabled());
         for (const char* name : kLists) {
             auto* box = child<QComboBox>(name);
             QCOMPARE(box->currentIndex(), 0);
@@ -152,19 +157,21 @@ private slots:
         QCOMPARE(child<QComboBox>("boxLinkStyle")->width(), 100);
     }
 
-    // Only the three lists take the focus, in the order link, visited, activated.
+    // The three lists take the focus in the order link, visited, activated, then the two web
+    // option boxes; the swatches never do.
     void keyboardOrder()
     {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QWidget* w = child<QComboBox>("boxLinkStyle");
         QStringList order;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             order << w->objectName();
             w = w->nextInFocusChain();
             while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
         }
-        QCOMPARE(order, QStringList({"boxLinkStyle", "boxVisitedLinkStyle", "boxActivatedLinkStyle"}));
+        QCOMPARE(order, QStringList({"boxLinkStyle", "boxVisitedLinkStyle", "boxActivatedLinkStyle",
+                                     "chkRememberFolders", "chkHighlight"}));
         QCOMPARE(w->objectName(), QStringLiteral("boxLinkStyle"));
     }
 
@@ -308,10 +315,10 @@ private slots:
     {
         QTest::addColumn<QRect>("main");
         QTest::addColumn<QPoint>("expected");
-        // frames 586x456 and 305x228: 98 + 281/2, 48 + 228/2
-        QTest::newRow("odd difference") << QRect(100, 50, 582, 452) << QPoint(98 + 140, 48 + 114);
-        // frames 204x105 and 305x228: 498 - 101/2, 398 - 123/2
-        QTest::newRow("smaller main") << QRect(500, 400, 200, 101) << QPoint(498 - 50, 398 - 61);
+        // frames 586x456 and 305x280: 98 + 281/2, 48 + 176/2
+        QTest::newRow("odd difference") << QRect(100, 50, 582, 452) << QPoint(98 + 140, 48 + 88);
+        // frames 204x105 and 305x280: 498 - 101/2, 398 - 175/2
+        QTest::newRow("smaller main") << QRect(500, 400, 200, 101) << QPoint(498 - 50, 398 - 87);
     }
 
     void showCentredOver()
@@ -328,13 +335,47 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(!form->isModal());
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form->frameGeometry(), QRect(expected, QSize(305, 228)));
+        QCOMPARE(form->frameGeometry(), QRect(expected, QSize(305, 280)));
 
         // Pressing the button again while it is shown moves it back and keeps it shown.
         form->move(0, 0);
         form->ShowCentredOver(host.get());
         QVERIFY(form->isVisible());
         QCOMPARE(form->frameGeometry().topLeft(), expected);
+    }
+
+    // The web options: each user change marks the project unsaved; the highlight colour adds
+    // the style sheet's sixth line while its box is on; a project read changes nothing else.
+    void webOptions()
+    {
+        auto* highlight = child<QCheckBox>("chkHighlight");
+        auto* swatch = child<ColorSwatch>("panHighlightColor");
+        QTest::mouseClick(highlight, Qt::LeftButton);
+        QCOMPARE(host->savedCalls, QList<bool>{false});
+        QVERIFY(swatch->isEnabled());
+        QCOMPARE(form->cssLines().size(), std::size_t(6));
+        QCOMPARE(form->cssLines()[5], std::string("TD.RamuletCurrent {background-color: #FFF099}"));
+        host->scripted.colors.push_back(QColor(0x12, 0x34, 0x56));
+        QTest::mouseClick(swatch, Qt::LeftButton);
+        QCOMPARE(form->cssLines()[5], std::string("TD.RamuletCurrent {background-color: #123456}"));
+        QCOMPARE(*form->styleSettings().HighlightColor, TColor(0x563412));
+        QTest::mouseClick(highlight, Qt::LeftButton);
+        QVERIFY(!form->styleSettings().HighlightColor);
+        QCOMPARE(form->cssLines(), kDefaultCss);
+
+        QTest::mouseClick(child<QCheckBox>("chkRememberFolders"), Qt::LeftButton);
+        QVERIFY(form->rememberFolders());
+        QCOMPARE(host->savedCalls, (QList<bool>{false, false, false, false}));
+
+        host->savedCalls.clear();
+        StyleSettings s;
+        s.HighlightColor = 0x00FF00;
+        form->setStyleSettings(s);
+        form->setRememberFolders(false);
+        QVERIFY(highlight->isChecked() && swatch->isEnabled() && !form->rememberFolders());
+        QCOMPARE(*form->styleSettings().HighlightColor, TColor(0x00FF00));
+        QVERIFY(host->savedCalls.isEmpty());
+        QVERIFY(!host->updating);
     }
 
     void languageFileApplied()
@@ -350,6 +391,9 @@ private slots:
         QCOMPARE(child<QLabel>("Label1")->text(), QStringLiteral("L30"));
         QCOMPARE(child<QLabel>("lblActivatedLink")->text(), QStringLiteral("L36"));
         QCOMPARE(FromQt(child<QLabel>("lblNote")->text()), std::string("Hinweis: \xE4"));
+        // Line 81 is there, line 82 not: the second web option keeps its built-in text.
+        QCOMPARE(child<QCheckBox>("chkRememberFolders")->text(), QStringLiteral("extra line"));
+        QCOMPARE(child<QCheckBox>("chkHighlight")->text(), QStringLiteral("Highlight the current page:"));
         for (const char* name : kLists) {
             auto* box = child<QComboBox>(name);
             QCOMPARE(Texts(box), QStringList({"L37", "L38", "L39", "L40"}));

@@ -300,7 +300,7 @@ private slots:
                                                    {59, "Ordner \xE4"},
                                                    {60, "Dokument \x80\x81"},
                                                    {61, "Wurzel \xFF"}}) +
-                                "L81 is ignored\r\n";
+                                "L81, the first web option line\r\n";
         writeLang(file);
         StartedWindows w(appDir());
         TForm1& f = *w.form;

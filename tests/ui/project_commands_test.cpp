@@ -222,6 +222,7 @@ private slots:
     void newResetsAndKeeps();
     void colorsReachTheFileAndTheStyleSheet();
     void buildWritesBothFiles();
+    void webOptionsOpenSaveAndBuild();
     void buildFailures();
     void saveFailureChangesNothing();
     void refusedOrFailedOpenChangesNothing_data();
@@ -714,6 +715,26 @@ void ProjectCommandsTest::buildWritesBothFiles()
     e.prompts.log.clear();
     e->btnBuild->click();
     QVERIFY(e.prompts.log.isEmpty());
+}
+
+// The web options after the end marker: shown in the colors dialog, saved back byte for byte,
+// built into the script and the style sheet.
+void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
+{
+    Editor e;
+    const QByteArray project = kSample + "/---- * DNXP Web * ----/\r\nREMEMBER_FOLDERS_YES\r\n#FFEE00\r\n"
+                                         "/---- *END WEB* ----/\r\n";
+    e.write("Projects/site.dnx", project);
+    e.open(e.path("Projects/site.dnx"));
+    QVERIFY(e->globalOptions().RememberFolders);
+    QCOMPARE(*e.colors().styleSettings().HighlightColor, TColor(0x00EEFF));
+    QVERIFY(e->FSaved);
+    e.saveAs(e.path("Projects/copy.dnx"));
+    QCOMPARE(e.read("Projects/copy.dnx"), project);
+    e->btnBuild->click();
+    QVERIFY(Lines(e.read("out/Ramulet.js")).contains("REMEMBERFOLDERS=1;"));
+    QVERIFY(Lines(e.read("out/Ramuletstyle.css")).contains("TD.RamuletCurrent {background-color: #FFEE00}"));
+    QVERIFY(QFile::exists(e.path("out/Ramuletmap.html")));
 }
 
 void ProjectCommandsTest::buildFailures()
