@@ -552,7 +552,7 @@ TEST(Generator, KilledBuildsLeaveWholeFiles)
     }
     std::cout << whole << " of 12 kills left the previous script\n";
     BuildOutput(tree, settings, out);
-    EXPECT_EQ(test::Entries(out), (Lines{"Ramulet.js", "Ramuletstyle.css"})) << "stale temporaries removed";
+    EXPECT_EQ(test::Entries(out), (Lines{"Ramulet.js", "Ramuletmap.html", "Ramuletstyle.css"})) << "stale temporaries removed";
 }
 
 }  // namespace
