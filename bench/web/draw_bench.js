@@ -174,7 +174,7 @@ async function openBigFolder(browser) {
       setTimeout(() => resolve(0), 1000);
     })));
     // All 999 rows are drawn a moment later.
-    await page.waitForFunction(() => document.querySelectorAll('#menu table[id]').length === 1005);
+    await page.waitForFunction(() => document.querySelectorAll('#menu table[id]').length === 1005, null, { timeout: 120000 }).catch(async () => { throw new Error(`rows drawn: ${await page.evaluate(() => document.querySelectorAll('#menu table[id]').length)}`); });
     await page.close();
   }
   await context.close();

@@ -497,7 +497,9 @@ function addRows(folder, from, to)
 {
   var html = "", hidden = !folder.isOpen || folder.navObj.style.display == "none", i, after;
   for (i = from; i < to; i++) html += rowHtml(folder.children[i], hidden);
-  after = from == 0 ? folder.navObj : folder.children[from - 1].navObj;
+  after = from == 0 ? folder : folder.children[from - 1];
+  if (!after.navObj) after.takeHandles();
+  after = after.navObj;
   after.insertAdjacentHTML("afterend", html);
   parseCaptions();
 }

@@ -249,16 +249,16 @@ for (const engine of engines) {
 
     test('a large folder: rows in batches after a first screenful, gone when it closes, the focus kept', async () => {
       const nodes = [[0, 'Site'], [1, 'Big']];
-      for (let i = 0; i < 300; i++) nodes.push([2, `Page ${i}`, 'd', `p${i}.html`]);
+      for (let i = 0; i < 700; i++) nodes.push([2, `Page ${i}`, 'd', `p${i}.html`]);
       nodes.push([1, 'After', 'd', 'after.html']);
       const site = buildProject(dnx(nodes));
       await withPage(`file://${site}/index.html`, async (page) => {
         const drawn = () => page.$$eval('#menu table[id]', (t) => t.length);
         assert.equal(await drawn(), 3);
         await page.click('#nodeIcon1');
-        await until(page, () => document.querySelectorAll('#menu table[id]').length === 303);
+        await until(page, () => document.querySelectorAll('#menu table[id]').length === 703);
         const ids = await page.$$eval('#menu table[id]', (t) => t.map((x) => Number(x.id.replace(/^\D+/, ''))));
-        assert.deepEqual(ids, [...Array(303).keys()], 'in tree order');
+        assert.deepEqual(ids, [...Array(703).keys()], 'in tree order, over several batches');
         // Closed by mouse while a row inside has the focus: the focus and the Tab stop move to it.
         await page.focus('#item5 [role=treeitem]');
         await page.click('#nodeIcon1');
@@ -267,7 +267,7 @@ for (const engine of engines) {
         await page.keyboard.press('ArrowRight');
         assert.equal(await page.evaluate(() => indexOfEntries[1].isOpen), true);
         await page.keyboard.press('End');
-        assert.equal(await focused(page), 302, 'End reaches the last row at once');
+        assert.equal(await focused(page), 702, 'End reaches the last row at once');
       });
     });
 
