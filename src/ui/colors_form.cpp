@@ -149,6 +149,7 @@ void TfrmColors::FormCreate()
         for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
             box->setCurrentIndex(0);
     }
+    shown_ = styleSettings();
     RebuildCss();
 
     if (!LanguageFileExists(host_.appDir())) return;
@@ -188,6 +189,7 @@ void TfrmColors::setStyleSettings(const StyleSettings& s)
     select(boxLinkStyle, s.LinkStyle);
     select(boxVisitedLinkStyle, s.VisitedLinkStyle);
     select(boxActivatedLinkStyle, s.ActivatedLinkStyle);
+    shown_ = styleSettings();
 }
 
 bool TfrmColors::rememberFolders() const
@@ -252,16 +254,20 @@ void TfrmColors::panBackColorClick()
     const std::optional<QColor> picked = host_.prompts().pickColor(this, ToQColor(swatch->color()));
     if (!picked) return;
     // Every confirmation counts as an edit, also when the colour is the same.
+    const StyleSettings before = shown_;
     swatch->setColor(FromQColor(*picked));
-    host_.SetSavedState(false);
     RebuildCss();
+    shown_ = styleSettings();
+    host_.StyleSettingsEdited(before);
 }
 
 void TfrmColors::boxLinkStyleChange()
 {
     if (host_.updatingFlag()) return;
     RebuildCss();
-    host_.SetSavedState(false);
+    const StyleSettings before = shown_;
+    shown_ = styleSettings();
+    host_.StyleSettingsEdited(before);
 }
 
 void TfrmColors::chkRememberFoldersClick()

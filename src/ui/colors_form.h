@@ -90,6 +90,7 @@ private:
     QCheckBox* chkHighlight = nullptr;
     ColorSwatch* panHighlightColor = nullptr;
     std::vector<std::string> txtCSS;
+    StyleSettings shown_;  // what the controls held before the edit at hand
 };
 
 }  // namespace dendrix::ui

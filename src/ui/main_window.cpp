@@ -14,6 +14,7 @@
 #include "updating_guard.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -29,7 +30,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QUndoStack>
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -143,8 +146,10 @@ TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent) : QWidg
     FAppDir = appDir;
     InitUiResources();
     FModel = new TreeModel(this);
+    FUndo = new QUndoStack(this);
     CreateControls();
     ConnectHandlers();
+    CreateShortcuts();
     // A failure here leaves the window created and usable.
     Guarded([this] { FormCreate(); });
 }
@@ -293,7 +298,15 @@ void TForm1::CreateControls()
                                       btnBuild_Test, btnBuild, btnBrowseOUT, panelHelp, btnMoreHelp})
         FRightColumn.emplace_back(w, w->geometry());
 
-    for (QLineEdit* edit : {txtCaption, txtURL, txtTFRAME}) edit->installEventFilter(this);
+    // The find field stands over the tree while it is open.
+    txtFind = new QLineEdit(this);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setPlaceholderText(tr("Find caption or link"));
+    txtFind->setClearButtonEnabled(true);
+    txtFind->hide();
+
+    for (QLineEdit* edit : {txtCaption, txtURL, txtTFRAME, boxImg->lineEdit(), txtFind})
+        edit->installEventFilter(this);
 }
 
 template <class Sender, class Signal, class Handler>
@@ -336,6 +349,7 @@ void TForm1::ConnectHandlers()
     connectGuarded(btnBuild, &QPushButton::clicked, [this] { btnBuildTestClick(btnBuild); });
     connectGuarded(btnBrowseOUT, &QPushButton::clicked, [this] { btnBrowseOUTClick(); });
     connectGuarded(btnMoreHelp, &QPushButton::clicked, [this] { btnMoreHelpClick(); });
+    connectGuarded(txtFind, &QLineEdit::textEdited, [this] { FindNext(false); });
 
     connectGuarded(Tree2, &NodeTreeView::mousePressed,
                    [this](Qt::MouseButton button, const QPoint& pos) { Tree2MouseDown(button, pos); });
@@ -348,6 +362,10 @@ void TForm1::ConnectHandlers()
                    [this](const QModelIndex& index) { Tree2Collapsing(index); });
     connectGuarded(Tree2->selectionModel(), &QItemSelectionModel::selectionChanged,
                    [this] { Tree2SelectionChanged(); });
+    // The saved indicator follows the history: undoing back to the saved point is "saved".
+    connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) { SetSavedState(clean); });
+    // Typing merges into one step until the focus moves on.
+    connect(qApp, &QApplication::focusChanged, this, [this] { EndTyping(); });
     Tree2->acceptDrop = [this](TreeNode* source, TreeNode* target) {
         bool accept = false;
         Guarded([&] { accept = Tree2DragOver(source, target); });
@@ -369,6 +387,7 @@ void TForm1::FormCreate()
     FProjectFile.clear();
     FSaved = true;
     FUpdating = false;
+    FFrameShown = txtTFRAME->text();
     ScanCustomImages();
     FMessages = MainMessages{};
     if (LanguageFileExists()) ApplyLanguage();
@@ -445,8 +464,113 @@ void TForm1::LayoutControls()
     // The tree follows all four edges; the right-hand column follows the right edge only.
     const int dx = width() - kClientWidth;
     const int dy = height() - kClientHeight;
-    Tree2->setGeometry(kTreePlace.adjusted(0, 0, dx, dy));
+    const QRect tree = kTreePlace.adjusted(0, 0, dx, dy);
+    if (txtFind->isVisibleTo(this)) {
+        const int findHeight = txtFind->sizeHint().height();
+        txtFind->setGeometry(tree.x(), tree.y(), tree.width(), findHeight);
+        Tree2->setGeometry(tree.adjusted(0, findHeight + 2, 0, 0));
+    } else {
+        Tree2->setGeometry(tree);
+    }
     for (const auto& [widget, place] : FRightColumn) widget->setGeometry(place.translated(dx, 0));
+}
+
+void TForm1::CreateShortcuts()
+{
+    const auto add = [this](const char* name, QList<QKeySequence> keys, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QLatin1String(name));
+        action->setShortcuts(keys);
+        // Wherever the focus is in this window; the other windows have their own keys.
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        connectGuarded(action, &QAction::triggered, handler);
+        return action;
+    };
+    const auto standard = [](QKeySequence::StandardKey key, QKeySequence fallback) {
+        QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+        if (!keys.contains(fallback)) keys << fallback;
+        return keys;
+    };
+    add("actNew", standard(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { btnNewClick(); });
+    add("actOpen", standard(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)),
+        [this] { btnOPENClick(); });
+    add("actSave", standard(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)),
+        [this] { mnuSaveClick(); });
+    add("actSaveAs", standard(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+        [this] { mnuSaveAsClick(); });
+    add("actUndo", standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)), [this] { Undo(); });
+    QList<QKeySequence> redo = standard(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    if (!redo.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    add("actRedo", redo, [this] { Redo(); });
+    // Delete removes the node unless a text field takes the key for its own text.
+    add("actDelete", {QKeySequence(QKeySequence::Delete)}, [this] { btnRemoveClick(btnRemove); });
+    add("actRename", {QKeySequence(Qt::Key_F2)}, [this] { RenameInPlace(); });
+    add("actBuild", {QKeySequence(Qt::CTRL | Qt::Key_B)}, [this] { btnBuildTestClick(btnBuild); });
+    add("actBuildTest", {QKeySequence(Qt::Key_F5)}, [this] { btnBuildTestClick(btnBuild_Test); });
+    add("actMoveUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { MoveSelected(-1); });
+    add("actMoveDown", {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { MoveSelected(1); });
+    add("actFind", standard(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { ShowFind(); });
+}
+
+void TForm1::RenameInPlace()
+{
+    TreeNode* node = selectedNode();
+    if (!node) return;
+    Tree2->setFocus(Qt::ShortcutFocusReason);
+    Tree2->edit(FModel->indexOf(node));
+}
+
+void TForm1::MoveSelected(int delta)
+{
+    // Among its siblings only: the top level holds the root, which stays first.
+    TreeNode* node = selectedNode();
+    if (!node || !node->parent()) return;
+    const int row = node->row() + delta;
+    if (row < 0 || row >= node->parent()->childCount()) return;
+    ViewState before;
+    before.selected = PathOf(node);
+    TreeNode* moved = PushMove(node, node->parent(), row, before, true);
+    selectNode(moved);
+    ShowNodeProperties(moved);
+}
+
+void TForm1::ShowFind()
+{
+    if (!txtFind->isVisibleTo(this)) {
+        txtFind->show();
+        LayoutControls();
+    }
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+}
+
+void TForm1::CloseFind()
+{
+    txtFind->hide();
+    LayoutControls();
+    Tree2->setFocus(Qt::OtherFocusReason);
+}
+
+bool TForm1::FindNext(bool skipSelected)
+{
+    const QString text = txtFind->text();
+    const NodeTree& nodes = tree();
+    if (text.isEmpty() || nodes.empty()) return false;
+    const std::vector<TreeNode*>& order = nodes.preOrder();
+    const std::size_t count = order.size();
+    const TreeNode* selected = selectedNode();
+    std::size_t start = selected ? nodes.absoluteIndex(selected) + (skipSelected ? 1 : 0) : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        TreeNode* node = order[(start + i) % count];
+        if (ToQt(node->caption()).contains(text, Qt::CaseInsensitive) ||
+            ToQt(node->record().Link).contains(text, Qt::CaseInsensitive)) {
+            selectNode(node);
+            ShowNodeProperties(node);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)
@@ -466,6 +590,28 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A text field would take undo and redo for its own text; here they undo the edits.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination combination = key->keyCombination();
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            combination == (Qt::CTRL | Qt::Key_Y) || combination == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+            event->ignore();
+            return true;
+        }
+    }
+    if (watched == txtFind && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            // Closes the field; never the Remove that Esc is elsewhere.
+            Guarded([this] { CloseFind(); });
+            return true;
+        }
+        if (IsEnter(key->key())) {
+            Guarded([this] { FindNext(true); });
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         bool consumed = false;
@@ -484,6 +630,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::SetSavedState(bool Saved)
 {
+    if (Saved) {
+        // What is saved now is the point that undoing back to shows as saved again; typing
+        // on must not merge into the step that was saved.
+        EndTyping();
+        FUndo->setClean();
+    }
     if (Saved == FSaved) return;
     if (Saved) {
         btnSAVE->setIcon(QIcon(picSAVED));
@@ -533,6 +685,7 @@ void TForm1::setGlobalOptions(const GlobalOptions& options)
 {
     UpdatingGuard guard(FUpdating);
     const QString frame = ToQt(options.TargetFrame);
+    FFrameShown = frame;
     txtTFRAME->setText(frame);
     boxTarget->setItemText(0, frame);
     chkUSETEXTLINKS->setChecked(options.UseTextLinks);
@@ -571,6 +724,7 @@ void TForm1::expandNode(TreeNode* node)
 
 void TForm1::Tree2SelectionChanged()
 {
+    EndTyping();
     // The program loads the panel itself after its own moves, and a structural edit moves the
     // selection while the tree is half-changed; every other change is the user's.
     if (FSelecting || FModel->changingStructure()) return;
@@ -603,11 +757,7 @@ void TForm1::btnAddFolderClick()
         parent = selected;
         caption = FMessages.NewFolder;
     }
-    TreeNode* node = FModel->addNode(parent, FromQt(caption), nkClosedFolder, FolderRecord());
-    selectNode(node);
-    ShowNodeProperties(node);
-    SetSavedState(false);
-    FocusCaption();
+    AddNode(parent, caption, nkClosedFolder, FolderRecord(), tr("Add Folder"));
 }
 
 void TForm1::btnAddDocClick()
@@ -618,11 +768,38 @@ void TForm1::btnAddDocClick()
         return;
     }
     TreeNode* parent = selected->isDocument() && selected->parent() ? selected->parent() : selected;
-    TreeNode* node = FModel->addNode(parent, FromQt(FMessages.NewDocument), nkDocument, DocumentRecord());
+    AddNode(parent, FMessages.NewDocument, nkDocument, DocumentRecord(), tr("Add Document"));
+}
+
+TreeNode* TForm1::AddNode(TreeNode* parent, const QString& caption, std::int32_t imageIndex,
+                          const TMyRec& record, const QString& stepName)
+{
+    EndTyping();
+    ViewState before;
+    before.selected = PathOf(selectedNode());
+    before.expanded = ChainExpansion(parent);
+    const int row = parent ? parent->childCount() : static_cast<int>(tree().topLevel().size());
+    Subtree subtree{
+        {0, FromQt(caption), imageIndex, record.Link, record.Target, record.OpenState, record.ImageName}};
+    auto* command = new InsertSubtreeCommand(*this, stepName, parent, row, std::move(subtree));
+    command->setViewBefore(std::move(before));
+    FUndo->push(command);
+    TreeNode* node = command->inserted();
     selectNode(node);
     ShowNodeProperties(node);
-    SetSavedState(false);
+    ViewState after;
+    after.selected = PathOf(node);
+    command->setViewAfter(std::move(after));
     FocusCaption();
+    return node;
+}
+
+std::vector<std::pair<NodePath, bool>> TForm1::ChainExpansion(const TreeNode* node) const
+{
+    std::vector<std::pair<NodePath, bool>> chain;
+    for (; node; node = node->parent()) chain.emplace_back(PathOf(node), isExpanded(node));
+    std::reverse(chain.begin(), chain.end());
+    return chain;
 }
 
 TreeNode* TForm1::NeighbourAfterRemoval(const TreeNode* node) const
@@ -644,16 +821,32 @@ void TForm1::btnRemoveClick(QObject* sender)
         if (FPrompts.askYesNo(this, FMessages.RemoveRoot) != Answer::Yes) return;
     }
     TreeNode* next = NeighbourAfterRemoval(node);
-    FModel->removeNode(node);
-    selectNode(next);
-    if (next) {
-        ShowNodeProperties(next);
+    if (sender == btnNew) {
+        // New starts a new history: nothing to undo.
+        FModel->removeNode(node);
     } else {
-        UpdatingGuard guard(FUpdating);
-        txtCaption->clear();
-        txtURL->clear();
+        EndTyping();
+        auto* command = new RemoveSubtreeCommand(*this, tr("Remove"), node);
+        ViewState before;
+        before.selected = PathOf(node);
+        command->setViewBefore(std::move(before));
+        FUndo->push(command);
+        ViewState after;
+        after.selected = PathOf(next);
+        command->setViewAfter(std::move(after));
     }
-    SetSavedState(false);
+    selectNode(next);
+    if (next)
+        ShowNodeProperties(next);
+    else
+        ClearPanel();
+}
+
+void TForm1::ClearPanel()
+{
+    UpdatingGuard guard(FUpdating);
+    txtCaption->clear();
+    txtURL->clear();
 }
 
 void TForm1::Tree2Edited(TreeNode* node, const QString& text)
@@ -663,8 +856,38 @@ void TForm1::Tree2Edited(TreeNode* node, const QString& text)
         UpdatingGuard guard(FUpdating);
         txtCaption->setText(caption);
     }
-    FModel->setCaption(node, FromQt(caption));
-    SetSavedState(false);
+    EndTyping();
+    PushNodeText(node, NodeText::Caption, FromQt(caption), 0);
+}
+
+void TForm1::PushNodeText(TreeNode* node, NodeText field, std::string value, int typing)
+{
+    std::string before;
+    const TMyRec& rec = node->record();
+    switch (field) {
+        case NodeText::Caption:
+            before = node->caption();
+            break;
+        case NodeText::Link:
+            before = rec.Link;
+            break;
+        case NodeText::Target:
+            before = rec.Target;
+            break;
+        case NodeText::OpenState:
+            before = rec.OpenState;
+            break;
+        case NodeText::ImageName:
+            before = rec.ImageName;
+            break;
+    }
+    auto* command =
+        new NodeTextCommand(*this, tr("Edit"), node, field, std::move(before), std::move(value), typing);
+    ViewState view;
+    view.selected = PathOf(node);
+    command->setViewBefore(view);
+    command->setViewAfter(view);
+    FUndo->push(command);
 }
 
 bool TForm1::Tree2DragOver(TreeNode*, TreeNode*)
@@ -677,11 +900,17 @@ void TForm1::Tree2DragDrop(TreeNode* source, TreeNode* target)
 {
     if (!source || !target) return;
     if (target->isDocument()) {
-        FModel->moveBefore(source, target);  // refused inside the source's own subtree
-        if (target->parent()) expandNode(target->parent());
-        selectNode(source);
-        SetSavedState(false);
-        ShowNodeProperties(source);
+        // Refused inside the source's own subtree; a step all the same, which changes nothing.
+        int row = target->row();
+        if (source->parent() == target->parent() && source->row() < row) --row;
+        ViewState before;
+        before.selected = PathOf(source);
+        before.expanded = ChainExpansion(target->parent());
+        TreeNode* parent = target->parent();
+        TreeNode* moved = PushMove(source, parent, row, before, true);
+        if (parent) expandNode(parent);
+        selectNode(moved);
+        ShowNodeProperties(moved);
         return;
     }
     const QString* refusal = nullptr;
@@ -696,12 +925,30 @@ void TForm1::Tree2DragDrop(TreeNode* source, TreeNode* target)
         FPrompts.message(this, *refusal);
         return;
     }
-    TreeNode* moved = FModel->moveSubtree(source, target);
+    ViewState before;
+    before.selected = PathOf(source);
+    before.expanded = ChainExpansion(target);
+    TreeNode* moved = PushMove(source, target, target->childCount(), before, false);
     expandNode(target);
     // The moved node stays the selected one, in its new place.
     selectNode(moved);
-    SetSavedState(false);
     ShowNodeProperties(moved);
+}
+
+TreeNode* TForm1::PushMove(TreeNode* node, TreeNode* newParent, int row, const ViewState& before,
+                           bool keepOpen)
+{
+    EndTyping();
+    auto* command = new MoveCommand(*this, tr("Move"), node, newParent, row, keepOpen);
+    command->setViewBefore(before);
+    FUndo->push(command);
+    TreeNode* moved = command->moved();
+    ViewState after;
+    after.selected = PathOf(moved);
+    if (newParent) after.expanded = ChainExpansion(moved->parent());
+    for (auto& step : after.expanded) step.second = true;
+    command->setViewAfter(std::move(after));
+    return moved;
 }
 
 void TForm1::Tree2MouseDown(Qt::MouseButton button, const QPoint& pos)
@@ -828,46 +1075,43 @@ QString TForm1::CleanEdit(QLineEdit* edit, QString (*cleaner)(const QString&))
     return clean;
 }
 
-void TForm1::WriteSelectedField(TreeModel::Field field, std::string value)
+void TForm1::WriteSelectedField(NodeText field, std::string value, int typing)
 {
     TreeNode* node = selectedNode();
     if (!node) return;
-    FModel->setRecordField(node, field, std::move(value));
-    SetSavedState(false);
+    PushNodeText(node, field, std::move(value), typing);
 }
 
 void TForm1::txtCaptionChange()
 {
     if (FUpdating) return;
-    const QString clean = CleanEdit(txtCaption, CleanCaptionText);
-    TreeNode* node = selectedNode();
-    if (!node) return;
-    FModel->setCaption(node, FromQt(clean));
-    SetSavedState(false);
+    WriteSelectedField(NodeText::Caption, FromQt(CleanEdit(txtCaption, CleanCaptionText)), FTyping);
 }
 
 void TForm1::txtURLChange()
 {
     if (FUpdating) return;
-    WriteSelectedField(TreeModel::Field::Link, FromQt(CleanEdit(txtURL, CleanFieldText)));
+    WriteSelectedField(NodeText::Link, FromQt(CleanEdit(txtURL, CleanFieldText)), FTyping);
 }
 
 void TForm1::boxTargetChange()
 {
     if (FUpdating) return;
-    WriteSelectedField(TreeModel::Field::Target, std::to_string(boxTarget->currentIndex()));
+    EndTyping();
+    WriteSelectedField(NodeText::Target, std::to_string(boxTarget->currentIndex()), 0);
 }
 
 void TForm1::boxOpenFolderChange()
 {
     if (FUpdating) return;
-    WriteSelectedField(TreeModel::Field::OpenState, std::to_string(boxOpenFolder->currentIndex()));
+    EndTyping();
+    WriteSelectedField(NodeText::OpenState, std::to_string(boxOpenFolder->currentIndex()), 0);
 }
 
 void TForm1::boxImgChange()
 {
     if (FUpdating) return;
-    WriteSelectedField(TreeModel::Field::ImageName, FromQt(CleanEdit(boxImg->lineEdit(), CleanFieldText)));
+    WriteSelectedField(NodeText::ImageName, FromQt(CleanEdit(boxImg->lineEdit(), CleanFieldText)), FTyping);
 }
 
 void TForm1::txtTFRAMEChange()
@@ -880,19 +1124,33 @@ void TForm1::txtTFRAMEChange()
         boxTarget->setItemText(0, clean);
         boxTarget->setCurrentIndex(0);
     }
-    SetSavedState(false);
+    GlobalOptions before = globalOptions();
+    before.TargetFrame = FromQt(FFrameShown);
+    PushGlobalOptions(before, globalOptions(), FTyping);
 }
 
 void TForm1::chkUSETEXTLINKSClick()
 {
     if (FUpdating) return;
-    SetSavedState(false);
+    EndTyping();
+    GlobalOptions before = globalOptions();
+    before.UseTextLinks = !before.UseTextLinks;  // the click has already changed it
+    PushGlobalOptions(before, globalOptions(), 0);
 }
 
 void TForm1::chkAutoCloseClick()
 {
     if (FUpdating) return;
-    SetSavedState(false);
+    EndTyping();
+    GlobalOptions before = globalOptions();
+    before.AutoClose = !before.AutoClose;
+    PushGlobalOptions(before, globalOptions(), 0);
+}
+
+void TForm1::PushGlobalOptions(const GlobalOptions& before, const GlobalOptions& after, int typing)
+{
+    FFrameShown = ToQt(after.TargetFrame);
+    FUndo->push(new GlobalOptionsCommand(*this, tr("Global Properties"), before, after, typing));
 }
 
 bool TForm1::txtCaptionKeyPress(int key)
@@ -930,6 +1188,71 @@ void TForm1::btnBrowseLinkClick()
     txtURL->setFocus(Qt::OtherFocusReason);
     LastLinkDir = file.absolutePath();
     if (!LastLinkDir.endsWith(QLatin1Char('/'))) LastLinkDir += QLatin1Char('/');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+void TForm1::Undo()
+{
+    if (!FUndo->canUndo()) return;
+    EndTyping();
+    FUndo->undo();
+    EndTyping();
+}
+
+void TForm1::Redo()
+{
+    if (!FUndo->canRedo()) return;
+    EndTyping();
+    FUndo->redo();
+    EndTyping();
+}
+
+void TForm1::StyleSettingsEdited(const StyleSettings& before)
+{
+    EndTyping();
+    FUndo->push(new StyleCommand(*this, tr("Colors and Styles"), before, ColorsForm().styleSettings()));
+}
+
+void TForm1::restoreView(const ViewState& view)
+{
+    for (const auto& [path, open] : view.expanded)
+        if (TreeNode* node = NodeAt(tree(), path)) setExpanded(node, open);
+    if (!view.keepSelection) selectNode(NodeAt(tree(), view.selected));
+    if (TreeNode* node = selectedNode()) {
+        ShowNodeProperties(node);
+    } else if (tree().empty()) {
+        ClearPanel();
+        EnableTargetBox(false);
+        EnableStateBox(false);
+        EnableImageBox(false);
+    }
+}
+
+bool TForm1::isExpanded(const TreeNode* node) const
+{
+    return Tree2->isExpanded(FModel->indexOf(node));
+}
+
+void TForm1::setExpanded(TreeNode* node, bool expanded)
+{
+    if (expanded)
+        expandNode(node);
+    else
+        Tree2->collapse(FModel->indexOf(node));
+}
+
+void TForm1::applyGlobalOptions(const GlobalOptions& options)
+{
+    setGlobalOptions(options);
+}
+
+void TForm1::applyStyleSettings(const StyleSettings& settings)
+{
+    TfrmColors& colors = ColorsForm();
+    colors.setStyleSettings(settings);
+    colors.RebuildCss();
 }
 
 void TForm1::ScanCustomImages()

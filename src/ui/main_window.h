@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit_commands.h"
 #include "editor_host.h"
 #include "main_messages.h"
 #include "node_tree.h"
@@ -26,6 +27,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QUndoStack;
 
 namespace dendrix::platform {
 class FileAssociation;
@@ -42,7 +44,7 @@ class Prompts;
 /// The main window: the project tree, the property panel, the global properties and the
 /// project and build buttons. It owns the project's tree (through its model) and the global
 /// options, which live in its controls.
-class TForm1 : public QWidget, public EditorHost {
+class TForm1 : public QWidget, public EditorHost, public UndoHost {
     Q_OBJECT
 public:
     /// `appDir` is the application folder with a trailing "/". FormCreate runs here.
@@ -57,9 +59,24 @@ public:
     /// The page Help opens in place of FAppDir + "Help/index.htm": an installed program's help
     /// stays in its read-only data folder.
     void setHelpPage(const QString& page) { FHelpPage = page; }
+    void StyleSettingsEdited(const StyleSettings& before) override;
+
+    // UndoHost
+    TreeModel& treeModel() override { return *FModel; }
+    void restoreView(const ViewState& view) override;
+    bool isExpanded(const TreeNode* node) const override;
+    void setExpanded(TreeNode* node, bool expanded) override;
+    void applyGlobalOptions(const GlobalOptions& options) override;
+    void applyStyleSettings(const StyleSettings& settings) override;
+
+    /// Every change since New or Open, for undo and redo; its clean state is the saved indicator.
+    QUndoStack& undoStack() { return *FUndo; }
+    void Undo();
+    void Redo();
+    /// Ends the typing step: the next keystroke in a field starts a new undo step.
+    void EndTyping() { ++FTyping; }
 
     // What the project, build and language code reach.
-    TreeModel& treeModel() { return *FModel; }
     const NodeTree& tree() const;
     MainMessages& messages() { return FMessages; }
     bool saved() const { return FSaved; }
@@ -128,6 +145,18 @@ public:
     bool txtTFRAMEKeyPress(int key);
     void btnBrowseLinkClick();
     void ScanCustomImages();
+
+    // Keyboard commands.
+    /// Opens the in-place caption editor on the selected node.
+    void RenameInPlace();
+    /// Moves the selected node up (-1) or down (1) among its siblings, as one undoable step.
+    void MoveSelected(int delta);
+    /// The find field over the tree: opened and focused, or closed.
+    void ShowFind();
+    void CloseFind();
+    /// Selects the next node in tree order, from the selected one on and around, whose caption
+    /// or link holds the find field's text (any case). False when none does.
+    bool FindNext(bool skipSelected);
 
     // Shell commands.
     void btnMoreHelpClick();
@@ -202,6 +231,7 @@ public:
     QFrame* panelHelp = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnMoreHelp = nullptr;
+    QLineEdit* txtFind = nullptr;
 
     // The saved indicator's pictures.
     QPixmap picSAVED;
@@ -236,6 +266,7 @@ protected:
 private:
     void CreateControls();
     void ConnectHandlers();
+    void CreateShortcuts();
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
     void LayoutControls();
@@ -244,9 +275,21 @@ private:
     void FocusCaption();
     /// The edit's text without what the project file cannot carry; rewrites the edit when needed.
     QString CleanEdit(QLineEdit* edit, QString (*cleaner)(const QString&));
-    /// Writes one record field of the selected node (nothing when none is) and marks unsaved.
-    void WriteSelectedField(TreeModel::Field field, std::string value);
+    /// Writes one text of the selected node (nothing when none is) as an undoable step.
+    void WriteSelectedField(NodeText field, std::string value, int typing);
     TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
+    /// Adds a folder or document as the last child of parent, as one undoable step.
+    TreeNode* AddNode(TreeNode* parent, const QString& caption, std::int32_t imageIndex, const TMyRec& record,
+                      const QString& stepName);
+    /// Writes one text of a node as one undoable step (merged while `typing` stays the same).
+    void PushNodeText(TreeNode* node, NodeText field, std::string value, int typing);
+    void PushGlobalOptions(const GlobalOptions& before, const GlobalOptions& after, int typing);
+    /// Moves a node to a row of a new parent as one undoable step; returns the node in its place.
+    TreeNode* PushMove(TreeNode* node, TreeNode* newParent, int row, const ViewState& before, bool keepOpen);
+    /// The open state of a node and each of its ancestors.
+    std::vector<std::pair<NodePath, bool>> ChainExpansion(const TreeNode* node) const;
+    /// Empties the panel when no node is left to show.
+    void ClearPanel();
     /// The window caption and the application title, always set together.
     void SetCaptions(const QString& caption);
     /// Expands the opened folders of a freshly read project and shows its root.
@@ -259,6 +302,9 @@ private:
     CaptionDelegate* FDelegate = nullptr;
     MainMessages FMessages;
     QStringList FStartupArguments;
+    QUndoStack* FUndo = nullptr;
+    int FTyping = 1;      // the current typing step; see EndTyping
+    QString FFrameShown;  // the target frame as last written, for the undo of its edit
     QPointer<TfrmColors> FColors;
     QPointer<TfrmAskToAssociate> FAskToAssociate;
     std::vector<std::pair<QWidget*, QRect>> FRightColumn;  // each control with its designed place

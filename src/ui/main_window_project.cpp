@@ -123,9 +123,11 @@ void TForm1::btnNewClick()
         UpdatingGuard guard(FUpdating);
         const QString frame = QStringLiteral("main_frame");
         txtTFRAME->setText(frame);
+        FFrameShown = frame;
         boxTarget->setItemText(0, frame);
         chkUSETEXTLINKS->setChecked(true);
     }
+    FUndo->clear();
     SetSavedState(true);
 }
 
@@ -171,6 +173,7 @@ void TForm1::OpenProject(const QString& name)
     // From here on the editor holds the file's project, so the name and the indicator follow
     // at once: a later Save must never write this tree over the previous project's file.
     FProjectFile = QFileInfo(path).absoluteFilePath();
+    FUndo->clear();
     SetSavedState(true);
     SetCaptions(FileNamePart(FProjectFile) + QStringLiteral(" - ") + FTitle);
     AfterLoad();

@@ -5,6 +5,8 @@
 
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace dendrix::ui {
 
 const QString TreeModel::kNodeMimeType = QStringLiteral("application/x-dendrix-tree-node");
@@ -83,6 +85,46 @@ TreeNode* TreeModel::moveSubtree(TreeNode* source, TreeNode* target)
     tree_.remove(source);  // its records went over to the copy; only empty ones are released
     endRemoveRows();
     return copy;
+}
+
+TreeNode* TreeModel::insertSubtree(TreeNode* parent, int row, const Subtree& subtree)
+{
+    if (subtree.empty()) return nullptr;
+    StructureScope scope(*this);
+    beginInsertRows(indexOf(parent), row, row);
+    std::vector<TreeNode*> chain;  // the last node made at each depth
+    for (const SubtreeNode& n : subtree) {
+        TreeNode* node = n.depth == 0
+                             ? tree_.insertChild(parent, row, n.caption)
+                             : tree_.addChild(chain[static_cast<std::size_t>(n.depth - 1)], n.caption);
+        node->setImageIndex(n.imageIndex);
+        TMyRec& rec = node->record();
+        rec.Link = n.link;
+        rec.Target = n.target;
+        rec.OpenState = n.openState;
+        rec.ImageName = n.imageName;
+        chain.resize(static_cast<std::size_t>(n.depth));
+        chain.push_back(node);
+    }
+    endInsertRows();
+    return chain.front();
+}
+
+TreeNode* TreeModel::moveTo(TreeNode* node, TreeNode* parent, int row)
+{
+    if (parent && NodeTree::IsAncestorOf(node, parent)) return nullptr;
+    std::vector<TreeNode*> others = siblingsOf(parent);
+    others.erase(std::remove(others.begin(), others.end(), node), others.end());
+    if (static_cast<std::size_t>(row) < others.size()) {
+        moveBefore(node, others[static_cast<std::size_t>(row)]);
+        return node;
+    }
+    if (node->parent() == parent && node->nextSibling() == nullptr) return node;
+    if (parent) return moveSubtree(node, parent);
+    // To the end of the top level, which has no node to stand before.
+    const Subtree copy = CaptureSubtree(node);
+    removeNode(node);
+    return insertSubtree(nullptr, static_cast<int>(tree_.topLevel().size()), copy);
 }
 
 void TreeModel::setCaption(TreeNode* node, std::string caption)

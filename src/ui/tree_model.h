@@ -1,5 +1,6 @@
 #pragma once
 
+#include "node_path.h"
 #include "node_tree.h"
 
 #include <QAbstractItemModel>
@@ -36,6 +37,13 @@ public:
     /// records; the source nodes go. Returns the new top node, or null when target lies
     /// inside source's subtree (nothing changes then).
     TreeNode* moveSubtree(TreeNode* source, TreeNode* target);
+    /// Inserts a detached subtree at `row` of parent (top level when null), as one inserted
+    /// row. Returns its top node.
+    TreeNode* insertSubtree(TreeNode* parent, int row, const Subtree& subtree);
+    /// Moves node, with its subtree, so that it ends up at `row` among parent's children (top
+    /// level when null). Refused (returns null) when parent lies inside node's subtree. Returns
+    /// the node in its new place, which may be a new node holding the same texts.
+    TreeNode* moveTo(TreeNode* node, TreeNode* parent, int row);
     void setCaption(TreeNode* node, std::string caption);
     void setImageIndex(TreeNode* node, std::int32_t imageIndex);
     void setRecordField(TreeNode* node, Field field, std::string value);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <vector>
+
 namespace dendrix::ui::test {
 
 /// A stand-in main window for the secondary windows: a plain widget that owns them, with
@@ -16,11 +18,17 @@ public:
 
     bool& updatingFlag() override { return updating; }
     void SetSavedState(bool saved) override { savedCalls << saved; }
+    void StyleSettingsEdited(const StyleSettings& before) override
+    {
+        styleEdits.push_back(before);
+        savedCalls << false;
+    }
     Prompts& prompts() override { return scripted; }
     QString appDir() const override { return appDir_; }
 
     bool updating = false;
-    QList<bool> savedCalls;  // every SetSavedState argument, in order
+    QList<bool> savedCalls;  // every SetSavedState argument, in order; false for each style edit
+    std::vector<StyleSettings> styleEdits;  // the settings before each style edit
     ScriptedPrompts scripted;
 
 private:

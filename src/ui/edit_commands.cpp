@@ -1,0 +1,261 @@
+#include "edit_commands.h"
+
+namespace dendrix::ui {
+
+namespace {
+
+NodePath ParentPath(NodePath path)
+{
+    if (!path.empty()) path.pop_back();
+    return path;
+}
+
+// The folders shown open inside a subtree, by their paths relative to its top (the top
+// itself is the empty path).
+std::vector<NodePath> OpenFolders(const UndoHost& host, const TreeNode* top)
+{
+    std::vector<NodePath> open;
+    if (!top) return open;
+    std::vector<std::pair<const TreeNode*, NodePath>> stack{{top, {}}};
+    while (!stack.empty()) {
+        auto [node, path] = std::move(stack.back());
+        stack.pop_back();
+        if (node->childCount() == 0 || !host.isExpanded(node)) continue;
+        for (int row = node->childCount() - 1; row >= 0; --row) {
+            NodePath child = path;
+            child.push_back(row);
+            stack.emplace_back(node->child(row), std::move(child));
+        }
+        open.push_back(std::move(path));
+    }
+    return open;
+}
+
+void Reopen(UndoHost& host, const NodeTree& tree, const NodePath& top, const std::vector<NodePath>& open)
+{
+    for (const NodePath& relative : open) {
+        NodePath path = top;
+        path.insert(path.end(), relative.begin(), relative.end());
+        if (TreeNode* node = NodeAt(tree, path)) host.setExpanded(node, true);
+    }
+}
+
+}  // namespace
+
+void EditCommand::redo()
+{
+    const bool first = first_;
+    first_ = false;
+    doRedo(first);
+    if (!first) host_.restoreView(after_);
+}
+
+void EditCommand::undo()
+{
+    doUndo();
+    host_.restoreView(before_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+InsertSubtreeCommand::InsertSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* parent,
+                                           int row, Subtree subtree)
+    : EditCommand(host, text), parent_(PathOf(parent)), row_(row), subtree_(std::move(subtree))
+{
+}
+
+TreeNode* InsertSubtreeCommand::inserted() const
+{
+    NodePath path = parent_;
+    path.push_back(row_);
+    return NodeAt(host_.treeModel().tree(), path);
+}
+
+void InsertSubtreeCommand::doRedo(bool)
+{
+    TreeModel& model = host_.treeModel();
+    model.insertSubtree(NodeAt(model.tree(), parent_), row_, subtree_);
+}
+
+void InsertSubtreeCommand::doUndo()
+{
+    if (TreeNode* node = inserted()) host_.treeModel().removeNode(node);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RemoveSubtreeCommand::RemoveSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* node)
+    : EditCommand(host, text), node_(PathOf(node))
+{
+}
+
+void RemoveSubtreeCommand::doRedo(bool first)
+{
+    TreeModel& model = host_.treeModel();
+    TreeNode* node = NodeAt(model.tree(), node_);
+    if (!node) return;
+    if (first) {
+        subtree_ = CaptureSubtree(node);
+        open_ = OpenFolders(host_, node);
+    }
+    model.removeNode(node);
+}
+
+void RemoveSubtreeCommand::doUndo()
+{
+    TreeModel& model = host_.treeModel();
+    model.insertSubtree(NodeAt(model.tree(), ParentPath(node_)), node_.back(), subtree_);
+    Reopen(host_, model.tree(), node_, open_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+MoveCommand::MoveCommand(UndoHost& host, const QString& text, const TreeNode* node, const TreeNode* newParent,
+                         int row, bool keepOpen)
+    : EditCommand(host, text),
+      nodeBefore_(PathOf(node)),
+      parentBefore_(PathOf(node->parent())),
+      newParentBefore_(PathOf(newParent)),
+      rowBefore_(node->row()),
+      newRow_(row),
+      open_(OpenFolders(host, node)),
+      keepOpen_(keepOpen)
+{
+}
+
+TreeNode* MoveCommand::moved() const
+{
+    return NodeAt(host_.treeModel().tree(), moved_ ? nodeAfter_ : nodeBefore_);
+}
+
+void MoveCommand::doRedo(bool)
+{
+    TreeModel& model = host_.treeModel();
+    TreeNode* node = NodeAt(model.tree(), nodeBefore_);
+    if (!node) return;
+    const TreeNode* oldParent = node->parent();  // not inside the moved subtree: it stays
+    TreeNode* moved = model.moveTo(node, NodeAt(model.tree(), newParentBefore_), newRow_);
+    moved_ = moved != nullptr;
+    if (!moved_) return;
+    nodeAfter_ = PathOf(moved);
+    parentAfter_ = PathOf(oldParent);
+    if (keepOpen_) Reopen(host_, model.tree(), nodeAfter_, open_);
+}
+
+void MoveCommand::doUndo()
+{
+    if (!moved_) return;
+    TreeModel& model = host_.treeModel();
+    TreeNode* node = NodeAt(model.tree(), nodeAfter_);
+    if (!node) return;
+    model.moveTo(node, NodeAt(model.tree(), parentAfter_), rowBefore_);
+    Reopen(host_, model.tree(), nodeBefore_, open_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+NodeTextCommand::NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
+                                 std::string before, std::string after, int typing)
+    : EditCommand(host, text),
+      node_(PathOf(node)),
+      field_(field),
+      before_value_(std::move(before)),
+      after_value_(std::move(after)),
+      typing_(typing)
+{
+}
+
+bool NodeTextCommand::mergeWith(const QUndoCommand* other)
+{
+    const auto* next = static_cast<const NodeTextCommand*>(other);
+    if (typing_ == 0 || next->typing_ != typing_ || next->field_ != field_ || next->node_ != node_)
+        return false;
+    after_value_ = next->after_value_;
+    after_ = next->after_;
+    return true;
+}
+
+void NodeTextCommand::write(const std::string& value)
+{
+    TreeModel& model = host_.treeModel();
+    TreeNode* node = NodeAt(model.tree(), node_);
+    if (!node) return;
+    switch (field_) {
+        case NodeText::Caption:
+            model.setCaption(node, value);
+            break;
+        case NodeText::Link:
+            model.setRecordField(node, TreeModel::Field::Link, value);
+            break;
+        case NodeText::Target:
+            model.setRecordField(node, TreeModel::Field::Target, value);
+            break;
+        case NodeText::OpenState:
+            model.setRecordField(node, TreeModel::Field::OpenState, value);
+            break;
+        case NodeText::ImageName:
+            model.setRecordField(node, TreeModel::Field::ImageName, value);
+            break;
+    }
+}
+
+void NodeTextCommand::doRedo(bool)
+{
+    write(after_value_);
+}
+
+void NodeTextCommand::doUndo()
+{
+    write(before_value_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+GlobalOptionsCommand::GlobalOptionsCommand(UndoHost& host, const QString& text, GlobalOptions before,
+                                           GlobalOptions after, int typing)
+    : EditCommand(host, text),
+      before_options_(std::move(before)),
+      after_options_(std::move(after)),
+      typing_(typing)
+{
+    before_.keepSelection = after_.keepSelection = true;
+}
+
+bool GlobalOptionsCommand::mergeWith(const QUndoCommand* other)
+{
+    const auto* next = static_cast<const GlobalOptionsCommand*>(other);
+    if (typing_ == 0 || next->typing_ != typing_) return false;
+    after_options_ = next->after_options_;
+    return true;
+}
+
+void GlobalOptionsCommand::doRedo(bool first)
+{
+    // The first time, the controls already show what the user did.
+    if (!first) host_.applyGlobalOptions(after_options_);
+}
+
+void GlobalOptionsCommand::doUndo()
+{
+    host_.applyGlobalOptions(before_options_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StyleCommand::StyleCommand(UndoHost& host, const QString& text, StyleSettings before, StyleSettings after)
+    : EditCommand(host, text), before_settings_(before), after_settings_(after)
+{
+    before_.keepSelection = after_.keepSelection = true;
+}
+
+void StyleCommand::doRedo(bool first)
+{
+    if (!first) host_.applyStyleSettings(after_settings_);
+}
+
+void StyleCommand::doUndo()
+{
+    host_.applyStyleSettings(before_settings_);
+}
+
+}  // namespace dendrix::ui

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "node_path.h"
+#include "project_settings.h"
+#include "tree_model.h"
+
+#include <QUndoCommand>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dendrix::ui {
+
+/// What the tree view showed around an edit: the selected node and the open or closed state
+/// of the folders the edit touched. Paths are those of the tree as it was at that moment.
+struct ViewState {
+    bool keepSelection = false;  // the edit did not move the selection (global settings)
+    NodePath selected;           // empty: nothing selected
+    std::vector<std::pair<NodePath, bool>> expanded;
+};
+
+/// What the undo steps need of the editor besides its model: putting the view back, and
+/// the settings that live in controls.
+class UndoHost {
+public:
+    virtual ~UndoHost() = default;
+    virtual TreeModel& treeModel() = 0;
+    /// Restores expansion and selection, and reloads the property panel.
+    virtual void restoreView(const ViewState& view) = 0;
+    /// Whether a node is shown open, and opening or closing it as the user would.
+    virtual bool isExpanded(const TreeNode* node) const = 0;
+    virtual void setExpanded(TreeNode* node, bool expanded) = 0;
+    virtual void applyGlobalOptions(const GlobalOptions& options) = 0;
+    virtual void applyStyleSettings(const StyleSettings& settings) = 0;
+};
+
+/// One user action. The first redo is the action itself, done when the command is pushed;
+/// later redos and undos also restore the view as it was after or before the action.
+class EditCommand : public QUndoCommand {
+public:
+    void redo() final;
+    void undo() final;
+    void setViewBefore(ViewState view) { before_ = std::move(view); }
+    void setViewAfter(ViewState view) { after_ = std::move(view); }
+    const ViewState& viewAfter() const { return after_; }
+
+protected:
+    EditCommand(UndoHost& host, const QString& text) : QUndoCommand(text), host_(host) {}
+    virtual void doRedo(bool first) = 0;
+    virtual void doUndo() = 0;
+
+    UndoHost& host_;
+    ViewState before_;
+    ViewState after_;
+
+private:
+    bool first_ = true;
+};
+
+/// Inserts a subtree at a place: a new folder or document, or an imported site.
+class InsertSubtreeCommand : public EditCommand {
+public:
+    InsertSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* parent, int row,
+                         Subtree subtree);
+    /// The inserted top node while the command is done.
+    TreeNode* inserted() const;
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    NodePath parent_;
+    int row_;
+    Subtree subtree_;
+};
+
+/// Removes a node with its subtree; undo puts it back with its folders open as they were.
+class RemoveSubtreeCommand : public EditCommand {
+public:
+    RemoveSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* node);
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    NodePath node_;
+    Subtree subtree_;
+    std::vector<NodePath> open_;  // relative paths of the folders shown open inside it
+};
+
+/// Moves a node with its subtree to a row of a new parent (a drop, or a move among the
+/// siblings). A move refused by the tree (into its own subtree) is still one step, which
+/// changes nothing.
+class MoveCommand : public EditCommand {
+public:
+    /// `row` is the node's row among the new parent's children once it has moved there.
+    /// With `keepOpen` the moved folders stay open as they were; otherwise they arrive closed.
+    MoveCommand(UndoHost& host, const QString& text, const TreeNode* node, const TreeNode* newParent, int row,
+                bool keepOpen);
+    /// The moved node, after the command is done.
+    TreeNode* moved() const;
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    NodePath nodeBefore_, parentBefore_, newParentBefore_;
+    int rowBefore_;
+    int newRow_;
+    NodePath nodeAfter_, parentAfter_;  // where the node and its old parent are once moved
+    std::vector<NodePath> open_;
+    bool keepOpen_;
+    bool moved_ = false;
+};
+
+/// Which text of a node a TextCommand writes.
+enum class NodeText { Caption, Link, Target, OpenState, ImageName };
+
+/// Writes one text of a node. Typing in one field merges into one step for as long as the
+/// session (`typing`, non-zero) stays the same; zero never merges.
+class NodeTextCommand : public EditCommand {
+public:
+    NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
+                    std::string before, std::string after, int typing);
+    int id() const override { return 1; }
+    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    void write(const std::string& value);
+
+    NodePath node_;
+    NodeText field_;
+    std::string before_value_, after_value_;
+    int typing_;
+};
+
+/// Sets the global options (target frame, text links, auto-close); typing the frame name
+/// merges as for node texts.
+class GlobalOptionsCommand : public EditCommand {
+public:
+    GlobalOptionsCommand(UndoHost& host, const QString& text, GlobalOptions before, GlobalOptions after,
+                         int typing);
+    int id() const override { return 2; }
+    bool mergeWith(const QUndoCommand* other) override;
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    GlobalOptions before_options_, after_options_;
+    int typing_;
+};
+
+/// Sets the colours and link decorations of the colors dialog.
+class StyleCommand : public EditCommand {
+public:
+    StyleCommand(UndoHost& host, const QString& text, StyleSettings before, StyleSettings after);
+
+protected:
+    void doRedo(bool first) override;
+    void doUndo() override;
+
+private:
+    StyleSettings before_settings_, after_settings_;
+};
+
+}  // namespace dendrix::ui

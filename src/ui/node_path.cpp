@@ -1,0 +1,45 @@
+#include "node_path.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace dendrix::ui {
+
+NodePath PathOf(const TreeNode* node)
+{
+    NodePath path;
+    for (; node; node = node->parent()) path.push_back(node->row());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+TreeNode* NodeAt(const NodeTree& tree, const NodePath& path)
+{
+    const std::vector<TreeNode*>* siblings = &tree.topLevel();
+    TreeNode* node = nullptr;
+    for (int row : path) {
+        if (row < 0 || static_cast<std::size_t>(row) >= siblings->size()) return nullptr;
+        node = (*siblings)[static_cast<std::size_t>(row)];
+        siblings = &node->children();
+    }
+    return node;
+}
+
+Subtree CaptureSubtree(const TreeNode* node)
+{
+    Subtree out;
+    if (!node) return out;
+    std::vector<std::pair<const TreeNode*, int>> stack{{node, 0}};
+    while (!stack.empty()) {
+        const auto [n, depth] = stack.back();
+        stack.pop_back();
+        const TMyRec& rec = n->record();
+        out.push_back(
+            {depth, n->caption(), n->imageIndex(), rec.Link, rec.Target, rec.OpenState, rec.ImageName});
+        const auto& children = n->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
+    }
+    return out;
+}
+
+}  // namespace dendrix::ui

@@ -1,0 +1,356 @@
+// Undo and redo of every kind of change, driven by the keyboard and the mouse, with the saved
+// indicator following the history.
+
+#include "byte_text.h"
+#include "color_swatch.h"
+#include "colors_form.h"
+#include "main_window.h"
+#include "node_tree_view.h"
+#include "project_file.h"
+#include "scripted_prompts.h"
+#include "tree_model.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace dendrix;
+using namespace dendrix::ui;
+using test::ScriptedPrompts;
+
+namespace {
+
+// A shown, active main window with a small saved project:
+// r > A (open) > A1 (doc), AB > AB1 (doc); r > B; r > D (doc); r > E (doc).
+struct Editor {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+
+    Editor()
+    {
+        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
+        form->CreateColorsForm();
+        TreeModel& m = form->treeModel();
+        TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
+        TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
+        m.addNode(a, "A1", nkDocument, DocumentRecord());
+        TreeNode* ab = m.addNode(a, "AB", nkClosedFolder, FolderRecord());
+        m.addNode(ab, "AB1", nkDocument, DocumentRecord());
+        m.addNode(r, "B", nkClosedFolder, FolderRecord());
+        m.addNode(r, "D", nkDocument, DocumentRecord());
+        m.addNode(r, "E", nkDocument, DocumentRecord());
+        form->expandNode(r);
+        form->expandNode(a);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->SetSavedState(true);
+    }
+    TForm1* operator->() { return form.get(); }
+    TreeNode* find(const char* caption)
+    {
+        TreeNode* found = nullptr;
+        form->tree().forEach([&](TreeNode* n) {
+            if (n->caption() == caption) found = n;
+        });
+        return found;
+    }
+    void click(const char* caption)
+    {
+        const QModelIndex index = form->treeModel().indexOf(find(caption));
+        form->Tree2->scrollTo(index);
+        QTest::mouseClick(form->Tree2->viewport(), Qt::LeftButton, {},
+                          form->Tree2->visualRect(index).center());
+    }
+    // Everything a project file keeps, plus the view: the selected node and the open folders.
+    QString state()
+    {
+        ProjectSettings settings;
+        settings.options = form->globalOptions();
+        settings.style = form->frmColors()->styleSettings();
+        QString view =
+            "selected=" + (form->selectedNode() ? ToQt(form->selectedNode()->caption()) : "-") + " open=";
+        form->tree().forEach([&](TreeNode* n) {
+            if (form->isExpanded(n)) view += ToQt(n->caption()) + ",";
+        });
+        return ToQt(WriteProjectText(form->tree(), settings)) + view;
+    }
+    void keys(QKeySequence sequence)
+    {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keySequence(focus, sequence);
+    }
+    void undo() { keys(QKeySequence(Qt::CTRL | Qt::Key_Z)); }
+    void redo() { keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)); }
+};
+
+using Action = std::function<void(Editor&)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class UndoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyActionUndoesAndRedoes_data();
+    void everyActionUndoesAndRedoes();
+    void typingMergesUntilTheFocusMoves();
+    void savedIndicatorIsTheCleanState();
+    void undoOfARemovalRestoresTheSubtreeAndItsRecords();
+    void newAndOpenStartANewHistory();
+};
+
+void UndoTest::everyActionUndoesAndRedoes_data()
+{
+    QTest::addColumn<QString>("select");  // clicked before the action
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("steps");  // undo steps the action made
+    QTest::newRow("add folder") << QString("B") << Action([](Editor& e) {
+        QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("add document") << QString("AB1") << Action([](Editor& e) {
+        QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("remove button, open subtree")
+        << QString("A") << Action([](Editor& e) { QTest::mouseClick(e->btnRemove, Qt::LeftButton); }) << 1;
+    QTest::newRow("remove root after the question") << QString("r") << Action([](Editor& e) {
+        e.prompts.answers.push_back(Answer::Yes);
+        QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("Esc") << QString("D") << Action([](Editor& e) {
+        e->Tree2->setFocus();
+        QTest::keyClick(e->Tree2, Qt::Key_Escape);
+    }) << 1;
+    QTest::newRow("Delete in the tree") << QString("AB") << Action([](Editor& e) {
+        e->Tree2->setFocus();
+        QTest::keyClick(e->Tree2, Qt::Key_Delete);
+    }) << 1;
+    QTest::newRow("rename in place") << QString("E") << Action([](Editor& e) {
+        e.keys(QKeySequence(Qt::Key_F2));
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(qobject_cast<QLineEdit*>(editor) && editor != e->txtCaption);
+        QTest::keyClicks(editor, "Renamed");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(e.find("Renamed"));
+    }) << 1;
+    QTest::newRow("caption typed") << QString("D") << Action([](Editor& e) {
+        QTest::keyClicks(e->txtCaption, "Page");
+        QVERIFY(e.find("Page"));
+    }) << 1;
+    QTest::newRow("link typed") << QString("D") << Action([](Editor& e) {
+        e->txtURL->setFocus();
+        QTest::keyClicks(e->txtURL, "d.htm");
+    }) << 1;
+    QTest::newRow("target chosen") << QString("D") << Action([](Editor& e) {
+        e->boxTarget->setFocus();
+        QTest::keyClick(e->boxTarget, Qt::Key_Down);
+        QCOMPARE(e.find("D")->record().Target, std::string("1"));
+    }) << 1;
+    QTest::newRow("state chosen") << QString("B") << Action([](Editor& e) {
+        e->boxOpenFolder->setFocus();
+        QTest::keyClick(e->boxOpenFolder, Qt::Key_Down);
+        QCOMPARE(e.find("B")->record().OpenState, std::string("1"));
+    }) << 1;
+    QTest::newRow("image typed") << QString("E") << Action([](Editor& e) {
+        e->boxImg->setFocus();
+        QTest::keyClicks(e->boxImg->lineEdit(), "x.gif");
+    }) << 1;
+    QTest::newRow("drop into a folder") << QString("AB") << Action([](Editor& e) {
+        e->Tree2DragDrop(e.find("AB"), e.find("B"));
+        QCOMPARE(e.find("AB")->parent(), e.find("B"));
+    }) << 1;
+    QTest::newRow("drop before a document") << QString("A") << Action([](Editor& e) {
+        e->Tree2DragDrop(e.find("A"), e.find("E"));
+        QCOMPARE(e.find("A")->nextSibling(), e.find("E"));
+    }) << 1;
+    QTest::newRow("Alt+Up") << QString("D") << Action([](Editor& e) {
+        e.keys(QKeySequence(Qt::ALT | Qt::Key_Up));
+        QCOMPARE(e.find("D")->row(), 1);
+    }) << 1;
+    QTest::newRow("Alt+Down, folder open") << QString("A") << Action([](Editor& e) {
+        e.keys(QKeySequence(Qt::ALT | Qt::Key_Down));
+        e.keys(QKeySequence(Qt::ALT | Qt::Key_Down));
+        e.keys(QKeySequence(Qt::ALT | Qt::Key_Down));
+        QCOMPARE(e.find("A")->row(), 3);
+        QVERIFY(e->isExpanded(e.find("A")));
+    }) << 3;
+    QTest::newRow("frame typed") << QString("r") << Action([](Editor& e) {
+        e->txtTFRAME->setFocus();
+        QTest::keyClicks(e->txtTFRAME, "_x");
+        QCOMPARE(e->boxTarget->itemText(0), QString("main_frame_x"));
+    }) << 1;
+    QTest::newRow("text links") << QString("r") << Action([](Editor& e) {
+        QTest::mouseClick(e->chkUSETEXTLINKS, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("auto-close") << QString("r") << Action([](Editor& e) {
+        QTest::mouseClick(e->chkAutoClose, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("colour") << QString("r") << Action([](Editor& e) {
+        e.prompts.colors.push_back(QColor(1, 2, 3));
+        QTest::mouseClick(e->frmColors()->findChild<ColorSwatch*>("panLinkColor"), Qt::LeftButton);
+        QCOMPARE(e->frmColors()->styleSettings().LinkColor, TColor(0x030201));
+    }) << 1;
+    QTest::newRow("decoration") << QString("r") << Action([](Editor& e) {
+        e->frmColors()->findChild<QComboBox*>("boxVisitedLinkStyle")->setCurrentIndex(3);
+        QVERIFY(e->frmColors()->cssLines()[3].find("line-through") != std::string::npos ||
+                e->frmColors()->cssLines()[2].find("line-through") != std::string::npos);
+    }) << 1;
+}
+
+void UndoTest::everyActionUndoesAndRedoes()
+{
+    QFETCH(QString, select);
+    QFETCH(Action, action);
+    QFETCH(int, steps);
+    Editor e;
+    e.click(qPrintable(select));
+    e->SetSavedState(true);
+    const QString before = e.state();
+    const std::vector<std::string> cssBefore = e->frmColors()->cssLines();
+
+    action(e);
+    const QString after = e.state();
+    QVERIFY(after != before);
+    QVERIFY(!e->FSaved);
+    QCOMPARE(e->undoStack().count(), steps);
+
+    e->Tree2->setFocus();
+    for (int i = 0; i < steps; ++i) e.undo();
+    QCOMPARE(e.state(), before);
+    QVERIFY(e->FSaved);
+    QCOMPARE(e->frmColors()->cssLines(), cssBefore);
+    // The panel shows the selected node as it is now.
+    if (TreeNode* selected = e->selectedNode()) QCOMPARE(FromQt(e->txtCaption->text()), selected->caption());
+
+    for (int i = 0; i < steps; ++i) e.redo();
+    QCOMPARE(e.state(), after);
+    QVERIFY(!e->FSaved);
+    e.undo();
+    e.redo();
+    QCOMPARE(e.state(), after);
+    QVERIFY(e.prompts.entries("error").isEmpty());
+}
+
+void UndoTest::typingMergesUntilTheFocusMoves()
+{
+    Editor e;
+    e.click("D");
+    QTest::keyClicks(e->txtCaption, "ab");
+    e->txtURL->setFocus();
+    QTest::keyClicks(e->txtURL, "x");
+    e->txtCaption->setFocus();
+    QTest::keyClick(e->txtCaption, Qt::Key_End);
+    QTest::keyClicks(e->txtCaption, "c");
+    e.click("E");  // another node: the next typing is a new step even in the same field
+    QTest::keyClicks(e->txtCaption, "E");
+    QCOMPARE(e->undoStack().count(), 4);
+
+    // Undo works from inside a text field too, and takes back whole steps.
+    QCOMPARE(QApplication::focusWidget(), e->txtCaption);
+    e.undo();
+    QVERIFY(e.find("E"));
+    QCOMPARE(e->selectedNode(), e.find("E"));
+    e.undo();
+    QVERIFY(e.find("ab"));
+    QCOMPARE(e->txtCaption->text(), QString("ab"));
+    e.undo();
+    QCOMPARE(e.find("ab")->record().Link, std::string());
+    e.undo();
+    QVERIFY(e.find("D"));
+    QCOMPARE(e->txtCaption->text(), QString("D"));
+    QVERIFY(e->FSaved);
+    e.undo();  // nothing left: nothing happens
+    QVERIFY(e.find("D") && e->FSaved);
+}
+
+void UndoTest::savedIndicatorIsTheCleanState()
+{
+    Editor e;
+    const QString file = e.dir.path() + "/site.dnx";
+    QDir(e.dir.path()).mkpath("out");
+    e.click("D");
+    QTest::keyClicks(e->txtCaption, "1");
+    e.prompts.fileNames.push_back(file);
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(e->FSaved);
+    QCOMPARE(e->FProjectFile, file);
+    // Typing on after the save is a new step: undoing it comes back to the saved state.
+    QTest::keyClicks(e->txtCaption, "2");
+    QVERIFY(!e->FSaved);
+    e.undo();
+    QVERIFY(e->FSaved);
+    QCOMPARE(e->txtCaption->text(), QString("1"));  // the click selected the caption: typing replaced it
+    e.undo();
+    QVERIFY(!e->FSaved);
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    e.redo();
+    QVERIFY(e->FSaved);
+    QCOMPARE(e->btnSAVE->toolTip(), QString("Save as..."));
+    // A build changes nothing of it.
+    e.redo();
+    QVERIFY(!e->FSaved);
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QVERIFY(QFile::exists(e.dir.path() + "/out/Ramulet.js"));
+    QVERIFY(!e->FSaved);
+    e.undo();
+    QVERIFY(e->FSaved);
+}
+
+void UndoTest::undoOfARemovalRestoresTheSubtreeAndItsRecords()
+{
+    Editor e;
+    TreeModel& m = e->treeModel();
+    TreeNode* big = m.addNode(e.find("B"), "big", nkClosedFolder, FolderRecord());
+    TreeNode* deep = big;
+    for (int i = 0; i < 3000; ++i)
+        deep = m.addNode(deep, "level", nkClosedFolder, FolderRecord());  // deep chain
+    m.setRecordField(deep, TreeModel::Field::Link, std::string("deep\xE9.htm"));
+    for (int i = 0; i < 500; ++i) m.addNode(big, "wide", nkDocument, DocumentRecord());
+    e->expandNode(e.find("B"));
+    e->expandNode(big);
+    e->SetSavedState(true);
+    const QString before = e.state();
+    e.click("big");
+    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QCOMPARE(e->tree().count(), std::size_t(8));
+    e.undo();
+    QCOMPARE(e.state(), before.left(before.indexOf("selected=")) + "selected=big" +
+                            before.mid(before.indexOf(" open=")));
+    QVERIFY(e->FSaved);
+}
+
+void UndoTest::newAndOpenStartANewHistory()
+{
+    Editor e;
+    const QString file = e.dir.path() + "/site.dnx";
+    e.click("D");
+    QTest::keyClicks(e->txtCaption, "x");
+    e.prompts.fileNames.push_back(file);
+    e->mnuSaveAsClick();
+    QVERIFY(e->undoStack().canUndo());
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QVERIFY(e->tree().empty());
+    QVERIFY(!e->undoStack().canUndo() && e->FSaved);
+    e.undo();
+    QVERIFY(e->tree().empty());
+
+    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QVERIFY(e->undoStack().canUndo());
+    e.prompts.answers.push_back(Answer::No);  // do not save the new tree
+    e.prompts.fileNames.push_back(file);
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QVERIFY(e.find("x"));
+    QVERIFY(!e->undoStack().canUndo() && e->FSaved);
+}
+
+QTEST_MAIN(UndoTest)
+#include "undo_test.moc"
