@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  libglib2.0-bin xvfb xauth xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
+  libglib2.0-bin xvfb xauth xdotool xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3-pil chromium firefox-esr fonts-dejavu-core
   libxml2-dev
   dpkg-dev file lintian appstream man-db

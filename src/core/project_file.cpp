@@ -33,16 +33,23 @@ constexpr std::string_view kCrLf = "\r\n";
 template <class Scanner>
 class Lines {
 public:
-    explicit Lines(Scanner& scanner) : scanner_(scanner) {}
+    /// `reached`, when given, counts the lines read: messages say where reading stopped.
+    Lines(Scanner& scanner, std::size_t* reached) : scanner_(scanner), reached_(reached)
+    {
+        if (reached_) *reached_ = 0;
+    }
     std::string_view next()
     {
         std::string_view line;
-        return scanner_.next(line) ? line : std::string_view();
+        if (!scanner_.next(line)) return std::string_view();
+        if (reached_) ++*reached_;
+        return line;
     }
     bool atEnd() { return scanner_.atEnd(); }
 
 private:
     Scanner& scanner_;
+    std::size_t* reached_;
 };
 
 /// Checks, before any node is built, that the tree section ends and is not too large:
@@ -50,9 +57,9 @@ private:
 /// that is no project or of a newer version, and a version that does not parse, to the
 /// reader itself.
 template <class Scanner>
-void CheckTreeSection(Scanner& scanner)
+void CheckTreeSection(Scanner& scanner, std::size_t* lineReached)
 {
-    Lines<Scanner> lines(scanner);
+    Lines<Scanner> lines(scanner, lineReached);
     if (lines.next() != kProjectHeader) return;
     std::int32_t version = 0;
     if (!TryParseInteger(lines.next(), version) || version >= 2100) return;
@@ -249,9 +256,9 @@ void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& setting
 }
 
 template <class Scanner>
-ReadStatus ReadProject(Scanner& scanner, Project& out)
+ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
 {
-    Lines<Scanner> lines(scanner);
+    Lines<Scanner> lines(scanner, lineReached);
     if (lines.next() != kProjectHeader) return ReadStatus::NotAProject;
     const std::int32_t version = ParseInteger(lines.next());
     if (version >= 2100) return ReadStatus::NewerVersion;
@@ -312,14 +319,14 @@ ReadStatus ReadProject(Scanner& scanner, Project& out)
 
 }  // namespace
 
-ReadStatus ReadProjectText(std::string_view bytes, Project& out)
+ReadStatus ReadProjectText(std::string_view bytes, Project& out, std::size_t* lineReached)
 {
     {
         LineScanner tree(bytes);
-        CheckTreeSection(tree);
+        CheckTreeSection(tree, lineReached);
     }
     LineScanner scanner(bytes);
-    return ReadProject(scanner, out);
+    return ReadProject(scanner, out, lineReached);
 }
 
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
@@ -337,19 +344,20 @@ std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settin
     return text;
 }
 
-ReadStatus LoadProjectFile(const std::string& path, Project& out)
+ReadStatus LoadProjectFile(const std::string& path, Project& out, std::size_t* lineReached)
 {
+    if (lineReached) *lineReached = 0;
     // Read in chunks: the file is never held whole beside the tree made from it. A small
     // file needs no more than its own size of buffer.
     const InputFile file(path);
     const std::size_t chunk = std::clamp<std::size_t>(file.size() + 1, 4096, std::size_t(1) << 20);
     {
         FileLineScanner tree(file.fd(), path, chunk);
-        CheckTreeSection(tree);
+        CheckTreeSection(tree, lineReached);
     }
     if (::lseek(file.fd(), 0, SEEK_SET) != 0) throw Error("Cannot open file " + path);
     FileLineScanner scanner(file.fd(), path, chunk);
-    return ReadProject(scanner, out);
+    return ReadProject(scanner, out, lineReached);
 }
 
 void SaveProjectFile(const std::string& path, const NodeTree& tree, const ProjectSettings& settings)

@@ -3,6 +3,7 @@
 #include "node_tree.h"
 #include "project_settings.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,9 @@ enum class ReadStatus {
 /// for item "%s"", "Invalid index", colour conversion errors; quoted texts shortened as
 /// Excerpt does), or say that the tree section has no end marker or more than
 /// kMaxProjectItems lines, both found before any node is built.
-ReadStatus ReadProjectText(std::string_view bytes, Project& out);
+/// `lineReached`, when given, receives the number (from 1) of the last line read, also when the
+/// read is refused or throws: the line where reading stopped; 0 when no line could be read.
+ReadStatus ReadProjectText(std::string_view bytes, Project& out, std::size_t* lineReached = nullptr);
 
 /// The text of a project file for this tree and these settings, CR LF after every line.
 /// Throws Error naming the item and field, before producing anything, when a text cannot be
@@ -59,7 +62,7 @@ std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settin
 
 /// ReadProjectText on the file at `path`, read in chunks ("Cannot open file %s" when it
 /// cannot be read or is not a regular file).
-ReadStatus LoadProjectFile(const std::string& path, Project& out);
+ReadStatus LoadProjectFile(const std::string& path, Project& out, std::size_t* lineReached = nullptr);
 
 /// WriteProjectText + WriteFileAtomic: a failed save leaves the previous file as it was
 /// ("Cannot create file %s" with `path`).

@@ -6,10 +6,12 @@
 #include "colors_form.h"
 #include "errors.h"
 #include "field_text.h"
+#include "held_key.h"
 #include "integer.h"
 #include "node_tree_view.h"
 #include "pictures.h"
 #include "prompts.h"
+#include "recent_projects.h"
 #include "tree_model.h"
 #include "updating_guard.h"
 
@@ -147,6 +149,7 @@ TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent) : QWidg
     InitUiResources();
     FModel = new TreeModel(this);
     FUndo = new QUndoStack(this);
+    FEscape = new HeldKey(Qt::Key_Escape, this);
     CreateControls();
     ConnectHandlers();
     CreateShortcuts();
@@ -229,6 +232,9 @@ void TForm1::CreateControls()
     btnOPEN->setIcon(ButtonIcon(ButtonPicture::Open));
     btnOPEN->setIconSize({20, 20});
     btnOPEN->setToolTip(tr("Open"));
+    btnOPEN->setContextMenuPolicy(Qt::CustomContextMenu);
+    popUpRecent = new QMenu(this);
+    popUpRecent->setObjectName(QStringLiteral("popUpRecent"));
     btnSAVE = MakeButton(GroupBox3, "btnSAVE", {}, {40, 40, 28, 28});
     btnSAVE->setIcon(QIcon(picSAVED));
     btnSAVE->setIconSize(picSAVED.size());
@@ -344,6 +350,8 @@ void TForm1::ConnectHandlers()
     connectGuarded(btnSAVE, &QWidget::customContextMenuRequested,
                    [this](const QPoint& pos) { popUpSave->popup(btnSAVE->mapToGlobal(pos)); });
     connectGuarded(mnuSave, &QAction::triggered, [this] { mnuSaveClick(); });
+    connectGuarded(btnOPEN, &QWidget::customContextMenuRequested,
+                   [this](const QPoint& pos) { ShowRecentProjects(btnOPEN->mapToGlobal(pos)); });
     connectGuarded(mnuSaveAs, &QAction::triggered, [this] { mnuSaveAsClick(); });
     connectGuarded(btnBuild_Test, &QPushButton::clicked, [this] { btnBuildTestClick(btnBuild_Test); });
     connectGuarded(btnBuild, &QPushButton::clicked, [this] { btnBuildTestClick(btnBuild); });
@@ -417,6 +425,8 @@ TfrmAskToAssociate* TForm1::CreateAssociationPrompt(platform::FileAssociation& a
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The window system's own key events tell a held key from a new press.
+    FEscape->watch(windowHandle());
     if (FShown) return;
     FShown = true;
     if (const QScreen* screen = this->screen()) {
@@ -510,6 +520,8 @@ void TForm1::CreateShortcuts()
     add("actBuildTest", {QKeySequence(Qt::Key_F5)}, [this] { btnBuildTestClick(btnBuild_Test); });
     add("actMoveUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { MoveSelected(-1); });
     add("actMoveDown", {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { MoveSelected(1); });
+    add("actRecent", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        [this] { ShowRecentProjects(btnOPEN->mapToGlobal(QPoint(0, btnOPEN->height()))); });
     add("actFind", standard(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { ShowFind(); });
 }
 
@@ -582,7 +594,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         event->accept();
         // Holding the key down must not remove one node after another.
-        if (!event->isAutoRepeat() && btnRemove->isEnabled()) btnRemove->click();
+        if (FEscape->isFreshPress(event) && btnRemove->isEnabled()) btnRemove->click();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -29,6 +29,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QUndoStack;
 
+namespace dendrix {
+class Registry;
+}
+
 namespace dendrix::platform {
 class FileAssociation;
 }
@@ -36,6 +40,8 @@ class FileAssociation;
 namespace dendrix::ui {
 
 class CaptionDelegate;
+class HeldKey;
+class RecentProjects;
 class NodeTreeView;
 class TfrmAskToAssociate;
 class TfrmColors;
@@ -146,6 +152,14 @@ public:
     void btnBrowseLinkClick();
     void ScanCustomImages();
 
+    // Recent projects.
+    /// Keeps the list of recent projects in `registry`, which must outlive this window.
+    void UseRecentProjects(Registry& registry);
+    /// The menu of recent projects, filled afresh, shown at a point of the screen.
+    void ShowRecentProjects(const QPoint& globalPos);
+    /// Opens a project from the list; one that no longer exists is taken off it with a message.
+    void OpenRecent(const QString& path);
+
     // Keyboard commands.
     /// Opens the in-place caption editor on the selected node.
     void RenameInPlace();
@@ -223,6 +237,7 @@ public:
     QPushButton* btnOPEN = nullptr;
     QPushButton* btnSAVE = nullptr;
     QMenu* popUpSave = nullptr;
+    QMenu* popUpRecent = nullptr;
     QAction* mnuSave = nullptr;
     QAction* mnuSaveAs = nullptr;
     QPushButton* btnBuild_Test = nullptr;
@@ -292,6 +307,8 @@ private:
     void ClearPanel();
     /// The window caption and the application title, always set together.
     void SetCaptions(const QString& caption);
+    /// Puts the current project first in the list of recent projects.
+    void RememberProject();
     /// Expands the opened folders of a freshly read project and shows its root.
     void AfterLoad();
     /// The colors dialog, created when there is none yet.
@@ -303,6 +320,8 @@ private:
     MainMessages FMessages;
     QStringList FStartupArguments;
     QUndoStack* FUndo = nullptr;
+    HeldKey* FEscape = nullptr;
+    std::unique_ptr<RecentProjects> FRecent;
     int FTyping = 1;      // the current typing step; see EndTyping
     QString FFrameShown;  // the target frame as last written, for the undo of its edit
     QPointer<TfrmColors> FColors;

@@ -12,15 +12,18 @@
 #include "open_folders.h"
 #include "project_file.h"
 #include "prompts.h"
+#include "recent_projects.h"
 #include "tree_model.h"
 #include "updating_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <initializer_list>
@@ -96,6 +99,54 @@ TfrmColors* TForm1::CreateColorsForm()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Recent projects
+
+void TForm1::UseRecentProjects(Registry& registry)
+{
+    FRecent = std::make_unique<RecentProjects>(registry);
+}
+
+void TForm1::RememberProject()
+{
+    if (!FRecent) return;
+    try {
+        FRecent->add(FProjectFile);
+    } catch (const Error&) {
+        // The project itself was read or written; a settings store that refuses the list
+        // (damaged, read-only) costs only the convenience of the list, not an error box.
+    }
+}
+
+void TForm1::ShowRecentProjects(const QPoint& globalPos)
+{
+    popUpRecent->clear();
+    const QStringList files = FRecent ? FRecent->files() : QStringList();
+    for (int n = 0; n < files.size(); ++n) {
+        // "&1".."&9", "1&0": each entry has its own key while the menu is open.
+        const QString number = n < 9 ? QStringLiteral("&%1").arg(n + 1) : QStringLiteral("1&0");
+        QAction* entry = popUpRecent->addAction(number + QLatin1Char(' ') + FileNamePart(files[n]) +
+                                                QStringLiteral("  (") + files[n] + QLatin1Char(')'));
+        entry->setData(files[n]);
+        const QString path = files[n];
+        connect(entry, &QAction::triggered, this, [this, path] { Guarded([&] { OpenRecent(path); }); });
+    }
+    if (files.isEmpty()) popUpRecent->addAction(tr("No recent projects"))->setEnabled(false);
+    popUpRecent->popup(globalPos);
+}
+
+void TForm1::OpenRecent(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (FRecent) FRecent->remove(path);
+        FPrompts.message(this, tr("The project %1 no longer exists; it has been taken off the list of "
+                                  "recent projects.")
+                                   .arg(path));
+        return;
+    }
+    OpenProject(path);
+}
+
+// ---------------------------------------------------------------------------------------------
 // New
 
 void TForm1::btnNewClick()
@@ -156,12 +207,24 @@ void TForm1::OpenProject(const QString& name)
     // The read is all or nothing: a refusal or an error leaves the editor exactly as it was,
     // saved indicator included.
     Project project;
-    switch (LoadProjectFile(FileSystemPath(path), project)) {
+    std::size_t line = 0;
+    // Where reading stopped, after the words of the message: the file and its line.
+    const auto where = [&] {
+        return QLatin1Char('\n') + tr("File: %1, line %2").arg(QDir::toNativeSeparators(path)).arg(line);
+    };
+    ReadStatus status = ReadStatus::Ok;
+    try {
+        status = LoadProjectFile(FileSystemPath(path), project, &line);
+    } catch (const Error& e) {
+        if (line == 0) throw;  // nothing was read: the message names the file already
+        throw Error(std::string(e.what()) + FromQt(where()));
+    }
+    switch (status) {
         case ReadStatus::NotAProject:
-            FPrompts.message(this, FMessages.NotProjectFile);
+            FPrompts.message(this, FMessages.NotProjectFile + where());
             return;
         case ReadStatus::NewerVersion:
-            FPrompts.message(this, FMessages.NewerVersion);
+            FPrompts.message(this, FMessages.NewerVersion + where());
             return;
         case ReadStatus::Ok:
             break;
@@ -177,6 +240,7 @@ void TForm1::OpenProject(const QString& name)
     SetSavedState(true);
     SetCaptions(FileNamePart(FProjectFile) + QStringLiteral(" - ") + FTitle);
     AfterLoad();
+    RememberProject();
 }
 
 void TForm1::AfterLoad()
@@ -260,6 +324,7 @@ TForm1::SaveResult TForm1::SaveProject(const QString& name)
         FProjectFile = QFileInfo(path).absoluteFilePath();
         SetSavedState(true);
         SetCaptions(FileNamePart(FProjectFile) + QStringLiteral(" - ") + FTitle);
+        RememberProject();
         result = SaveResult::Saved;
     });
     return result;

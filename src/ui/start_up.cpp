@@ -2,6 +2,7 @@
 
 #include "byte_text.h"
 #include "error_boundary.h"
+#include "file_association.h"
 #include "main_window.h"
 #include "prompts.h"
 
@@ -21,6 +22,8 @@ StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const
     form_ = std::make_unique<TForm1>(prompts, ToQt(folder.dir));
     form_->setHelpPage(ToQt(folder.helpPage()));
     form_->setStartupArguments(projectArguments);
+    // The recent projects live in the same per-user store as the association's flag.
+    form_->UseRecentProjects(association.registry());
     // The program ends with the main window, whatever other window is still open.
     QObject::connect(form_.get(), &TForm1::formClosed, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -34,10 +34,37 @@ QByteArray Crlf(std::initializer_list<QByteArray> lines)
 
 QByteArray Valid()
 {
-    return Crlf({"Dendrix Project File", "2000", "Root", "\tPage", kMarker, "0", "2", "/---- * DNXP URLs * ----/", "",
-                 "page.html", "/---- * DNXP Trgts * ----/", "0", "0", "/---- * DNXP OpenFolders * ----/", "1",
-                 "0", "/---- * DNXP Opt * ----/", "main_frame", "Use_TextLinks", "#FFFFFF", "#000000", "#0000FF",
-                 "#0000FF", "#FF0000", "0", "0", "0", "AUTO_CLOSE_NO", "/---- * DNXP Cust IMG * ----/", "", "",
+    return Crlf({"Dendrix Project File",
+                 "2000",
+                 "Root",
+                 "\tPage",
+                 kMarker,
+                 "0",
+                 "2",
+                 "/---- * DNXP URLs * ----/",
+                 "",
+                 "page.html",
+                 "/---- * DNXP Trgts * ----/",
+                 "0",
+                 "0",
+                 "/---- * DNXP OpenFolders * ----/",
+                 "1",
+                 "0",
+                 "/---- * DNXP Opt * ----/",
+                 "main_frame",
+                 "Use_TextLinks",
+                 "#FFFFFF",
+                 "#000000",
+                 "#0000FF",
+                 "#0000FF",
+                 "#FF0000",
+                 "0",
+                 "0",
+                 "0",
+                 "AUTO_CLOSE_NO",
+                 "/---- * DNXP Cust IMG * ----/",
+                 "",
+                 "",
                  "/---- *END IMG* ----/"});
 }
 
@@ -79,7 +106,7 @@ void HostileFilesTest::initTestCase()
 void HostileFilesTest::openAnswersQuickly_data()
 {
     QTest::addColumn<Maker>("make");
-    QTest::addColumn<QString>("error");  // "%1" stands for the file's path
+    QTest::addColumn<QString>("error");  // "%1" stands for the file's path; where reading stopped follows
 
     const QByteArray huge(10'000'000, 'x');
     const QString sixty = QString(60, 'x');
@@ -87,8 +114,9 @@ void HostileFilesTest::openAnswersQuickly_data()
     const QString incomplete =
         QStringLiteral("error: Incomplete project file: the line \"%1\" that ends the tree is missing.")
             .arg(QString::fromLatin1(kMarker));
-    QTest::newRow("huge tree line") << Bytes(Crlf({"Dendrix Project File", "2000", "Root", "\t\t" + huge, kMarker}))
-                                    << QStringLiteral("error: Invalid level (2) for item \"%1...\"").arg(sixty);
+    QTest::newRow("huge tree line")
+        << Bytes(Crlf({"Dendrix Project File", "2000", "Root", "\t\t" + huge, kMarker}))
+        << QStringLiteral("error: Invalid level (2) for item \"%1...\"").arg(sixty);
     QTest::newRow("huge version line") << Bytes(Crlf({"Dendrix Project File", huge})) << integer;
     QTest::newRow("huge kind line") << Bytes(Crlf({"Dendrix Project File", "2000", "Root", kMarker, huge}))
                                     << integer;
@@ -102,8 +130,9 @@ void HostileFilesTest::openAnswersQuickly_data()
     QTest::newRow("more items than the editor shows")
         << Bytes("Dendrix Project File\r\n2000\r\n" + QByteArray(5'000'000, '\n') + kMarker + "\r\n")
         << QStringLiteral("error: The project has more than 4194304 items, more than the editor can show.");
-    QTest::newRow("FIFO") << Maker([](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0644) == 0; })
-                          << QStringLiteral("error: Cannot open file %1.");
+    QTest::newRow("FIFO") << Maker([](const QString& path) {
+        return ::mkfifo(QFile::encodeName(path), 0644) == 0;
+    }) << QStringLiteral("error: Cannot open file %1.");
     QTest::newRow("/dev/zero") << Maker([](const QString& path) { return QFile::link("/dev/zero", path); })
                                << QStringLiteral("error: Cannot open file %1.");
     QTest::newRow("folder") << Maker([](const QString& path) { return QDir().mkpath(path); })
@@ -134,7 +163,15 @@ void HostileFilesTest::openAnswersQuickly()
     form.btnOPEN->click();
     const qint64 elapsed = timer.elapsed();
     error.replace(QStringLiteral("%1"), hostile);
-    QCOMPARE(prompts.log, (QStringList{"openDialog: " + app + "Projects", error}));
+    QCOMPARE(prompts.log.size(), 2);
+    QCOMPARE(prompts.log[0], "openDialog: " + app + "Projects");
+    if (error.contains(hostile)) {
+        QCOMPARE(prompts.log[1], error);  // nothing could be read: the file is named already
+    } else {
+        if (error.endsWith('.')) error.chop(1);  // the full stop now comes after the line number
+        QVERIFY2(prompts.log[1].startsWith(error + "\nFile: " + hostile + ", line "),
+                 qPrintable(prompts.log[1]));
+    }
     QVERIFY2(elapsed < kTimeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     QCOMPARE(form.tree().count(), std::size_t(2));
     QCOMPARE(form.FProjectFile, app + "Projects/valid.dnx");
@@ -143,7 +180,8 @@ void HostileFilesTest::openAnswersQuickly()
 void HostileFilesTest::languageFileAnswersQuickly_data()
 {
     QTest::addColumn<Maker>("make");
-    QTest::newRow("FIFO") << Maker([](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0644) == 0; });
+    QTest::newRow("FIFO") << Maker(
+        [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0644) == 0; });
     QTest::newRow("/dev/zero") << Maker([](const QString& path) { return QFile::link("/dev/zero", path); });
     QTest::newRow("larger than any language file") << Bytes(QByteArray(2'000'000, '\n'));
 }

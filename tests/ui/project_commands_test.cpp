@@ -754,7 +754,8 @@ void ProjectCommandsTest::buildFailures()
     QDir(e.app).mkpath("out/Ramuletstyle.css");
     e.prompts.log.clear();
     e->btnBuild_Test->click();
-    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + kept});
+    QCOMPARE(e.prompts.log,
+             QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + kept});
     QCOMPARE(QDir(e.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Ramuletstyle.css"});
     QVERIFY(!QApplication::overrideCursor());
@@ -800,17 +801,20 @@ void ProjectCommandsTest::refusedOrFailedOpenChangesNothing_data()
     badKind.replace("IMGs * ----/\r\n0\r\n", "IMGs * ----/\r\nx\r\n");
     badColour.replace("#102030", "#10203G");
     extraLine.replace("about.html\r\n", "about.html\r\nmore.html\r\n");
+    // After the message, the file and the line where reading stopped.
     QTest::newRow("not a project") << QByteArray("Dendrix Project File \r\n2000\r\n") << false
-                                   << "message: This isn't Dendrix Project File";
+                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1";
     QTest::newRow("newer version")
         << QByteArray("Dendrix Project File\r\n2100\r\n") << false
-        << "message: Please donwload the latest version of Dendrix to open this file.";
-    QTest::newRow("bad number") << badKind << false << "error: 'x' is not a valid integer value.";
+        << "message: Please donwload the latest version of Dendrix to open this file.\nFile: %1, line 2";
+    QTest::newRow("bad number") << badKind << false
+                                << "error: 'x' is not a valid integer value\nFile: %1, line 10.";
     QTest::newRow("bad level") << Crlf({"Dendrix Project File", "2000", "A", "\t\tB",
                                         "/---- * DNXP IMGs * ----/"})
-                               << false << "error: Invalid level (2) for item \"B\"";
-    QTest::newRow("bad colour") << badColour << false << "error: '$003G2010' is not a valid integer value.";
-    QTest::newRow("section too long") << extraLine << false << "error: Invalid index.";
+                               << false << "error: Invalid level (2) for item \"B\"\nFile: %1, line 5.";
+    QTest::newRow("bad colour") << badColour << false
+                                << "error: '$003G2010' is not a valid integer value\nFile: %1, line 40.";
+    QTest::newRow("section too long") << extraLine << false << "error: Invalid index\nFile: %1, line 23.";
     QTest::newRow("no such file") << QByteArray() << false << "error: Cannot open file %1.";
     QTest::newRow("dialog cancelled") << QByteArray() << true << "";
 }
@@ -847,7 +851,7 @@ void ProjectCommandsTest::commandLineProject_data()
     QTest::newRow("project") << kSample << "offer";
     QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1.";
     QTest::newRow("not a project") << QByteArray("hello\r\n")
-                                   << "message: This isn't Dendrix Project File|offer";
+                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer";
 }
 
 void ProjectCommandsTest::commandLineProject()

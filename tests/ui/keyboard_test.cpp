@@ -1,0 +1,259 @@
+// The keyboard: a held Esc, every shortcut from wherever the focus is, and the find field.
+
+#include "byte_text.h"
+#include "main_window.h"
+#include "node_tree_view.h"
+#include "scripted_prompts.h"
+#include "tree_model.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <QtTest>
+
+#include <memory>
+
+using namespace dendrix;
+using namespace dendrix::ui;
+using test::ScriptedPrompts;
+
+namespace {
+
+// A shown, active window over r > A > A1 (doc); r > B (doc); r > C (doc), with out/ in place.
+struct Editor {
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<TForm1> form;
+
+    Editor()
+    {
+        QDir(dir.path()).mkpath("out");
+        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
+        form->CreateColorsForm();
+        TreeModel& m = form->treeModel();
+        TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
+        TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
+        m.addNode(a, "A1", nkDocument, DocumentRecord());
+        TreeNode* b = m.addNode(r, "B", nkDocument, DocumentRecord());
+        m.setRecordField(b, TreeModel::Field::Link, "about/Team.html");
+        m.addNode(r, "C", nkDocument, DocumentRecord());
+        form->expandNode(r);
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+    TForm1* operator->() { return form.get(); }
+    TreeNode* find(const char* caption)
+    {
+        TreeNode* found = nullptr;
+        form->tree().forEach([&](TreeNode* n) {
+            if (n->caption() == caption) found = n;
+        });
+        return found;
+    }
+    void select(const char* caption)
+    {
+        form->selectNode(find(caption));
+        form->ShowNodeProperties(find(caption));
+    }
+    QString selected() { return form->selectedNode() ? ToQt(form->selectedNode()->caption()) : QString(); }
+    // A key as the window system delivers it: through the window, to the focused control.
+    void windowKey(QEvent::Type type, int key, ulong timestamp, bool autoRepeat = false)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(form->windowHandle(), &event);
+    }
+};
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void heldEscapeRemovesOneNode_data();
+    void heldEscapeRemovesOneNode();
+    void shortcutsFromAnyFocus_data();
+    void shortcutsFromAnyFocus();
+    void deleteInATextFieldEditsTheText();
+    void findField();
+    void helpPageListsEveryShortcut();
+};
+
+void KeyboardTest::heldEscapeRemovesOneNode_data()
+{
+    QTest::addColumn<QString>("repeats");
+    QTest::newRow("presses alone") << "P";
+    QTest::newRow("presses flagged as repeats") << "F";
+    QTest::newRow("release-press pairs, equal timestamps") << "RP";
+    QTest::newRow("release-press pairs, no timestamps") << "R0";
+}
+
+void KeyboardTest::heldEscapeRemovesOneNode()
+{
+    QFETCH(QString, repeats);
+    Editor e;
+    e.select("C");
+    e->Tree2->setFocus();
+    ulong t = 1000;
+    e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t);
+    for (int i = 0; i < 20; ++i) {
+        t += 33;
+        if (repeats == "P") e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t);
+        if (repeats == "F") e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t, true);
+        if (repeats == "RP" || repeats == "R0") {
+            const ulong stamp = repeats == "RP" ? t : 0;
+            e.windowKey(QEvent::KeyRelease, Qt::Key_Escape, stamp);
+            e.windowKey(QEvent::KeyPress, Qt::Key_Escape, stamp);
+        }
+    }
+    QCOMPARE(e->tree().count(), std::size_t(4));
+    QCOMPARE(e.selected(), QString("B"));
+    e.windowKey(QEvent::KeyRelease, Qt::Key_Escape, t += 33);
+
+    // Pressed again after the release: the next node goes.
+    QTest::qWait(30);  // a person's finger takes at least this long
+    e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t += 200);
+    e.windowKey(QEvent::KeyRelease, Qt::Key_Escape, t += 80);
+    QCOMPARE(e->tree().count(), std::size_t(3));
+    QVERIFY(e.prompts.log.isEmpty());
+}
+
+void KeyboardTest::shortcutsFromAnyFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("tree") << "Tree2";
+    QTest::newRow("caption") << "txtCaption";
+    QTest::newRow("link") << "txtURL";
+    QTest::newRow("frame") << "txtTFRAME";
+    QTest::newRow("button") << "btnBuild";
+}
+
+void KeyboardTest::shortcutsFromAnyFocus()
+{
+    QFETCH(QString, focus);
+    Editor e;
+    const QString file = e.dir.path() + "/site.dnx";
+    const auto press = [&](QKeySequence keys) {
+        e->findChild<QWidget*>(focus)->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+        QTest::keySequence(QApplication::focusWidget(), keys);
+    };
+
+    // Alt+Down and Alt+Up among the siblings, one undo step each; Ctrl+Z takes one back.
+    e.select("B");
+    press(QKeySequence(Qt::ALT | Qt::Key_Down));
+    QCOMPARE(e.find("B")->row(), 2);
+    press(QKeySequence(Qt::ALT | Qt::Key_Up));
+    press(QKeySequence(Qt::ALT | Qt::Key_Up));
+    QCOMPARE(e.find("B")->row(), 0);
+    QCOMPARE(e.selected(), QString("B"));
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(e.find("B")->row(), 1);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QCOMPARE(e.find("B")->row(), 0);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));  // nothing left to redo
+    QCOMPARE(e.find("B")->row(), 0);
+
+    // Ctrl+S asks for a name the first time; Ctrl+Shift+S always.
+    e.prompts.fileNames.push_back(file);
+    press(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(e->FSaved);
+    e.prompts.fileNames.push_back(std::nullopt);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QCOMPARE(e.prompts.entries("saveDialog").size(), 2);
+
+    // Ctrl+B builds, F5 builds and opens the page.
+    press(QKeySequence(Qt::CTRL | Qt::Key_B));
+    QVERIFY(QFile::exists(e.dir.path() + "/out/Ramulet.js"));
+    QVERIFY(e.prompts.entries("open:").isEmpty());
+    press(QKeySequence(Qt::Key_F5));
+    QCOMPARE(e.prompts.entries("open:"), QStringList{"open: " + e.dir.path() + "/out/index.html"});
+
+    // F2 opens the caption editor on the selected node.
+    press(QKeySequence(Qt::Key_F2));
+    QVERIFY(e->Tree2->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // cancels the edit, removes nothing
+    QTRY_VERIFY(!e->Tree2->isEditing());
+    QCOMPARE(e->tree().count(), std::size_t(5));
+
+    // Ctrl+N starts afresh (no question: saved); Ctrl+O opens the saved file.
+    press(QKeySequence(Qt::CTRL | Qt::Key_N));
+    QVERIFY(e->tree().empty());
+    e.prompts.fileNames.push_back(file);
+    press(QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(e->tree().count(), std::size_t(5));
+    QCOMPARE(e->FProjectFile, file);
+    QVERIFY(e.prompts.entries("error").isEmpty());
+}
+
+void KeyboardTest::deleteInATextFieldEditsTheText()
+{
+    Editor e;
+    e.select("B");
+    e->txtCaption->setFocus();
+    e->txtCaption->setCursorPosition(0);
+    QTest::keyClick(e->txtCaption, Qt::Key_Delete);
+    QCOMPARE(e->tree().count(), std::size_t(5));
+    QCOMPARE(e.find("B"), nullptr);  // the caption lost its only letter
+    e->Tree2->setFocus();
+    QTest::keyClick(e->Tree2, Qt::Key_Delete);
+    QCOMPARE(e->tree().count(), std::size_t(4));
+}
+
+void KeyboardTest::findField()
+{
+    Editor e;
+    e.select("r");
+    e->Tree2->setFocus();
+    QTest::keySequence(e->Tree2, QKeySequence(Qt::CTRL | Qt::Key_F));
+    QVERIFY(e->txtFind->isVisible());
+    QCOMPARE(QApplication::focusWidget(), e->txtFind);
+    QVERIFY(e->txtFind->geometry().bottom() < e->Tree2->geometry().top());
+
+    QTest::keyClicks(e->txtFind, "a");  // "A" by its caption, in any case
+    QCOMPARE(e.selected(), QString("A"));
+    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QCOMPARE(e.selected(), QString("A1"));
+    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QCOMPARE(e.selected(), QString("B"));  // by its link
+    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QCOMPARE(e.selected(), QString("A"));  // around from the top
+    QTest::keyClicks(e->txtFind, "zz");
+    QCOMPARE(e.selected(), QString("A"));  // no match: the selection stays
+    QCOMPARE(e->txtCaption->text(), QString("A"));
+
+    QTest::keyClick(e->txtFind, Qt::Key_Escape);
+    QVERIFY(!e->txtFind->isVisible());
+    QCOMPARE(e->tree().count(), std::size_t(5));
+    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235, 441));
+    QVERIFY(!e->undoStack().canUndo());
+}
+
+void KeyboardTest::helpPageListsEveryShortcut()
+{
+    QFile help(QStringLiteral(DENDRIX_APP_DIR "Help/index.htm"));
+    QVERIFY2(help.open(QIODevice::ReadOnly), "the shipped help page is missing");
+    const QString page = QString::fromUtf8(help.readAll());
+    Editor e;
+    int listed = 0;
+    for (QAction* action : e->actions()) {
+        // The first key of each command, as the page writes keys: <kbd>Ctrl</kbd>+<kbd>B</kbd>.
+        const QKeySequence key = action->shortcut();
+        if (key.isEmpty()) continue;
+        QStringList parts = key.toString(QKeySequence::PortableText).split('+');
+        for (QString& part : parts) part = "<kbd>" + QString(part == "Del" ? "Delete" : part) + "</kbd>";
+        const QString written = parts.join('+');
+        QVERIFY2(page.contains(written), qPrintable(action->objectName() + ": " + written));
+        ++listed;
+    }
+    QVERIFY(listed >= 14);
+}
+
+QTEST_MAIN(KeyboardTest)
+#include "keyboard_test.moc"
