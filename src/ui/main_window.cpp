@@ -180,6 +180,11 @@ void TForm1::CreateControls()
     btnAddFolder = MakeButton(this, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
     btnAddFolder->setIcon(ButtonIcon(ButtonPicture::AddFolder));
     btnAddFolder->setIconSize({20, 20});
+    btnAddFolder->setContextMenuPolicy(Qt::CustomContextMenu);
+    popUpAddFolder = new QMenu(this);
+    popUpAddFolder->setObjectName(QStringLiteral("popUpAddFolder"));
+    mnuImport = popUpAddFolder->addAction(tr("Import..."));
+    mnuImport->setObjectName(QStringLiteral("mnuImport"));
     btnAddDoc = MakeButton(this, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
     btnAddDoc->setIcon(ButtonIcon(ButtonPicture::AddDocument));
     btnAddDoc->setIconSize({20, 20});
@@ -332,6 +337,9 @@ void TForm1::connectGuarded(Sender* sender, Signal signal, Handler handler)
 void TForm1::ConnectHandlers()
 {
     connectGuarded(btnAddFolder, &QPushButton::clicked, [this] { btnAddFolderClick(); });
+    connectGuarded(btnAddFolder, &QWidget::customContextMenuRequested,
+                   [this](const QPoint& pos) { popUpAddFolder->popup(btnAddFolder->mapToGlobal(pos)); });
+    connectGuarded(mnuImport, &QAction::triggered, [this] { mnuImportClick(); });
     connectGuarded(btnAddDoc, &QPushButton::clicked, [this] { btnAddDocClick(); });
     connectGuarded(btnRemove, &QPushButton::clicked, [this] { btnRemoveClick(btnRemove); });
     connectGuarded(txtCaption, &QLineEdit::textChanged, [this] { txtCaptionChange(); });

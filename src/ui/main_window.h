@@ -124,6 +124,12 @@ public:
 
     // Tree editing commands and the panel.
     void btnAddFolderClick();
+    /// Import... of the New Folder button's menu: asks for a site folder or a sitemap.xml.
+    void mnuImportClick();
+    /// Imports a site folder or sitemap.xml where Add Folder would put a new folder, as one
+    /// step; the imported top folder is selected and shown open. A site that cannot be read
+    /// throws, and nothing changes.
+    void ImportFrom(const QString& source);
     void btnAddDocClick();
     void btnRemoveClick(QObject* sender);
     void Tree2Edited(TreeNode* node, const QString& text);
@@ -212,6 +218,8 @@ public:
     // Controls, named as everywhere else in the program.
     NodeTreeView* Tree2 = nullptr;
     QPushButton* btnAddFolder = nullptr;
+    QMenu* popUpAddFolder = nullptr;
+    QAction* mnuImport = nullptr;
     QPushButton* btnAddDoc = nullptr;
     QPushButton* btnRemove = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -264,6 +272,8 @@ public:
     /// Folder (with a trailing "/") of the file last picked for a link; this run only.
     QString LastLinkDir;
     QString FHelpPage;  // empty: the one in FAppDir
+    /// Folder (with a trailing "/") that held the site imported last; this run only.
+    QString LastImportDir;
 
 signals:
     /// FormShow has run (the command-line project and the association offer are done).

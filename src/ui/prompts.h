@@ -18,6 +18,7 @@ struct FileDialogRequest {
     QString filter;         // "HTML Files|*.html;*.htm|All Files|*.*" form
     QString defaultSuffix;  // added when the typed name has no extension
     bool confirmOverwrite = false;
+    bool acceptsFolder = false;  // an open dialog may also choose a folder instead of a file
 };
 
 /// Every message box, question, file dialog, colour picker, beep and shell call of the

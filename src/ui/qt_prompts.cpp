@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 
 namespace dendrix::ui {
@@ -96,7 +99,23 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
 {
     QFileDialog dialog(parent);
     ConfigureFileDialog(dialog, request, save);
+    // Open still enters a folder, as everywhere; a button of its own takes the folder selected,
+    // or else the one shown.
+    std::optional<QString> folder;
+    if (request.acceptsFolder && !save) {
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* choose =
+                buttons->addButton(QObject::tr("Choose Folder"), QDialogButtonBox::ActionRole);
+            choose->setObjectName(QStringLiteral("btnChooseFolder"));
+            QObject::connect(choose, &QPushButton::clicked, &dialog, [&dialog, &folder] {
+                const QFileInfo selected(dialog.selectedFiles().value(0));
+                folder = selected.isDir() ? selected.absoluteFilePath() : dialog.directory().absolutePath();
+                static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+            });
+        }
+    }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (folder) return folder;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
     return files.front();
