@@ -401,19 +401,4 @@ NodeTree ImportSite(const std::string& source, const std::string& linkBase)
     return ImportSitemap(source);
 }
 
-TreeNode* AppendTreeCopy(NodeTree& into, TreeNode* parent, const NodeTree& from)
-{
-    const std::vector<TreeNode*>& order = from.preOrder();
-    std::vector<TreeNode*> copies(order.size(), nullptr);
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const TreeNode* source = order[i];
-        TreeNode* copy = into.addChild(
-            source->parent() ? copies[from.absoluteIndex(source->parent())] : parent, source->caption());
-        copy->setImageIndex(source->imageIndex());
-        copy->record() = source->record();
-        copies[i] = copy;
-    }
-    return copies.empty() ? nullptr : copies.front();
-}
-
 }  // namespace dendrix

@@ -31,10 +31,4 @@ namespace dendrix {
 /// another root element, a <url> without <loc> or a <loc> that is not an absolute URL.
 NodeTree ImportSite(const std::string& source, const std::string& linkBase);
 
-/// Appends a copy of every top-level node of `from`, with its subtree, as last children of
-/// `parent` in `into` (top-level nodes when parent is null). Captions, image indexes and record
-/// texts are copied; nothing is shared. Returns the copy of the first top-level node, or null
-/// when `from` is empty.
-TreeNode* AppendTreeCopy(NodeTree& into, TreeNode* parent, const NodeTree& from);
-
 }  // namespace dendrix

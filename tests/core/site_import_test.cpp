@@ -325,39 +325,5 @@ TEST(SiteImport, SitemapErrorsNameTheFileAndLine)
     }
 }
 
-TEST(SiteImport, CopyIntoAnotherTree)
-{
-    NodeTree into;
-    TreeNode* root = into.addChild(nullptr, "Root");
-    TreeNode* folder = into.addChild(root, "Folder");
-    into.addChild(root, "After");
-    const NodeTree site = ImportSite(kData + "/site", kData);
-    TreeNode* copy = AppendTreeCopy(into, folder, site);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->parent(), folder);
-    EXPECT_EQ(into.count(), 3 + site.count());
-    for (std::size_t i = 0; i < site.count(); ++i) {
-        const TreeNode* a = site.nodeAt(i);
-        const TreeNode* b = into.nodeAt(2 + i);
-        EXPECT_EQ(b->caption(), a->caption());
-        EXPECT_EQ(b->level(), a->level() + 2);
-        EXPECT_EQ(b->imageIndex(), a->imageIndex());
-        EXPECT_EQ(b->record().Link, a->record().Link);
-        EXPECT_EQ(b->record().OpenState, a->record().OpenState);
-        EXPECT_NE(&b->record(), &a->record());
-    }
-    EXPECT_EQ(into.nodeAt(2 + site.count())->caption(), "After");
-    EXPECT_EQ(AppendTreeCopy(into, folder, NodeTree()), nullptr);
-
-    // A deep chain is copied without recursion.
-    NodeTree chain;
-    TreeNode* n = chain.addChild(nullptr, "0");
-    for (int i = 1; i < 200000; ++i) n = chain.addChild(n, "n");
-    NodeTree deep;
-    AppendTreeCopy(deep, nullptr, chain);
-    EXPECT_EQ(deep.count(), 200000u);
-    EXPECT_EQ(deep.nodeAt(199999)->level(), 199999);
-}
-
 }  // namespace
 }  // namespace dendrix
