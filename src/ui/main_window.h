@@ -127,8 +127,8 @@ public:
     /// Import... of the New Folder button's menu: asks for a site folder or a sitemap.xml.
     void mnuImportClick();
     /// Imports a site folder or sitemap.xml where Add Folder would put a new folder, as one
-    /// step; the imported top folder is selected and shown open. A site that cannot be read
-    /// throws, and nothing changes.
+    /// undoable step; the imported top folder is selected and shown open. A site that cannot be
+    /// read throws, and nothing changes.
     void ImportFrom(const QString& source);
     void btnAddDocClick();
     void btnRemoveClick(QObject* sender);

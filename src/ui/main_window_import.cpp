@@ -3,15 +3,18 @@
 
 #include "main_window.h"
 
-#include "byte_text.h"
+#include "edit_commands.h"
+#include "node_path.h"
 #include "prompts.h"
 #include "site_import.h"
 #include "tree_model.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUndoStack>
 
 #include <optional>
+#include <utility>
 
 namespace dendrix::ui {
 
@@ -47,17 +50,22 @@ void TForm1::ImportFrom(const QString& source)
     else if (selected)
         parent = selected->isDocument() ? selected->parent() : selected;
 
-    TreeNode* top = nullptr;
-    std::vector<TreeNode*> copies;
-    for (const TreeNode* node : site.preOrder()) {
-        TreeNode* under = node->parent() ? copies[site.absoluteIndex(node->parent())] : parent;
-        copies.push_back(FModel->addNode(under, node->caption(), node->imageIndex(), node->record()));
-        if (!top) top = copies.back();
-    }
+    EndTyping();
+    ViewState before;
+    before.selected = PathOf(selected);
+    before.expanded = ChainExpansion(parent);
+    const int row = parent ? parent->childCount() : static_cast<int>(tree().topLevel().size());
+    auto* command = new InsertSubtreeCommand(*this, tr("Import"), parent, row, CaptureSubtree(site.root()));
+    command->setViewBefore(std::move(before));
+    FUndo->push(command);
+    TreeNode* top = command->inserted();
     selectNode(top);
     expandNode(top);
     ShowNodeProperties(top);
-    SetSavedState(false);
+    ViewState after;
+    after.selected = PathOf(top);
+    after.expanded = ChainExpansion(top);
+    command->setViewAfter(std::move(after));
 }
 
 }  // namespace dendrix::ui

@@ -78,8 +78,14 @@ struct Editor {
         QSignalSpy shown(form.get(), &TForm1::formShown);
         form->show();
         shown.wait(5000);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
     TForm1* operator->() { return form.get(); }
+    void keys(const QKeySequence& sequence)
+    {
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), sequence);
+    }
 
     // Import... as a user reaches it: a right click on New Folder, then a click on the entry.
     void import(const std::optional<QString>& source)
@@ -119,6 +125,7 @@ private slots:
     void initTestCase() { SetApplicationTitle("Dendrix"); }
     void menuOfTheNewFolderButton();
     void folderIntoTheSelectedFolder();
+    void oneUndoableStep();
     void sitemapIntoAnEmptyTreeAndBesideADocument();
     void badSiteOrCancelChangesNothing();
     void savedProjectMatchesTheCommandLine();
@@ -178,6 +185,35 @@ void ImportTest::folderIntoTheSelectedFolder()
     QCOMPARE(e.prompts.fileRequests.last().directory, e.dir.path() + "/www/");
 }
 
+void ImportTest::oneUndoableStep()
+{
+    Editor e;
+    e->btnAddFolder->click();
+    e->btnAddDoc->click();
+    e->selectNode(e->tree().root());
+    e.prompts.fileNames.push_back(e.dir.path() + "/saved.dnx");
+    e->mnuSaveAs->trigger();
+    QVERIFY(e->saved());
+    const QStringList before = e.outline();
+
+    e.import(kData + "/sitemap.xml");
+    const QStringList imported = e.outline();
+    QCOMPARE(imported.size(), before.size() + 10);
+    QVERIFY(!e->saved());
+    QCOMPARE(e->undoStack().undoText(), QString("Import"));
+
+    // One undo takes the whole site back, with the selection and the saved indicator.
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(e.outline(), before);
+    QCOMPARE(e.selectedCaption(), QString("Root Folder"));
+    QVERIFY(e->saved());
+    e.keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QCOMPARE(e.outline(), imported);
+    QCOMPARE(e.selectedCaption(), QString("example.com"));
+    QVERIFY(e->isExpanded(e->selectedNode()));
+    QVERIFY(!e->saved());
+}
+
 void ImportTest::sitemapIntoAnEmptyTreeAndBesideADocument()
 {
     Editor e;
@@ -207,6 +243,7 @@ void ImportTest::badSiteOrCancelChangesNothing()
     QVERIFY(e->saved());
     const QStringList before = e.outline();
     const TreeNode* selected = e->selectedNode();
+    const int steps = e->undoStack().count();
 
     const QString site = e.dir.path() + "/site";
     CopyTree(kData + "/site", site);
@@ -224,6 +261,7 @@ void ImportTest::badSiteOrCancelChangesNothing()
     QCOMPARE(e.outline(), before);
     QCOMPARE(e->selectedNode(), selected);
     QVERIFY(e->saved());
+    QCOMPARE(e->undoStack().count(), steps);
 }
 
 void ImportTest::savedProjectMatchesTheCommandLine()
