@@ -1,7 +1,6 @@
 // dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
 #include "app_folder.h"
 #include "errors.h"
-#include "executable.h"
 #include "generator.h"
 #include "messages.h"
 #include "project_file.h"
@@ -18,6 +17,9 @@
 namespace {
 
 using Args = std::vector<std::string>;
+
+/// What a command returns when its arguments do not fit its synopsis; main shows the usage.
+constexpr int kWrongArguments = -1;
 
 int Fail(std::string_view message)
 {
@@ -60,10 +62,7 @@ int Resave(const Args& args)
 
 int Build(const Args& args)
 {
-    if (args.size() == 2 || (args.size() == 3 && args[1] != "--out")) {
-        std::fprintf(stderr, "Usage: dendrix-cli build PROJECT [--out DIR]\n");
-        return 2;
-    }
+    if (args.size() == 2 || (args.size() == 3 && args[1] != "--out")) return kWrongArguments;
     dendrix::Project project;
     if (!Load(args[0], project)) return 1;
     // The editor's out folder; in an installed program that is the user's copy, made on first use.
@@ -76,10 +75,7 @@ int Build(const Args& args)
 int Import(const Args& args)
 {
     const bool outputFirst = args[0] == "-o";
-    if (!outputFirst && args[1] != "-o") {
-        std::fprintf(stderr, "Usage: dendrix-cli import SOURCE -o PROJECT\n");
-        return 2;
-    }
+    if (!outputFirst && args[1] != "-o") return kWrongArguments;
     const std::string& source = outputFirst ? args[2] : args[0];
     const std::string& projectFile = outputFirst ? args[1] : args[2];
     const std::string linkBase = std::filesystem::absolute(projectFile).parent_path().string();
@@ -91,13 +87,10 @@ int Import(const Args& args)
 /// Shows or sets the web options a project carries beyond the editor's first ones.
 int Options(const Args& args)
 {
-    const char* usage = "Usage: dendrix-cli options PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]\n";
-    dendrix::Project project;
-    bool change = false;
     std::optional<bool> remember;
     std::optional<std::optional<dendrix::TColor>> highlight;
     for (std::size_t i = 1; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) return std::fprintf(stderr, "%s", usage), 2;
+        if (i + 1 >= args.size()) return kWrongArguments;
         const std::string& value = args[i + 1];
         if (args[i] == "--remember-folders" && (value == "yes" || value == "no")) {
             remember = value == "yes";
@@ -106,12 +99,12 @@ int Options(const Args& args)
         } else if (args[i] == "--highlight" && value.size() == 7 && value[0] == '#') {
             highlight.emplace(dendrix::HtmlToColor(value));
         } else {
-            return std::fprintf(stderr, "%s", usage), 2;
+            return kWrongArguments;
         }
-        change = true;
     }
+    dendrix::Project project;
     if (!Load(args[0], project)) return 1;
-    if (!change) {
+    if (!remember && !highlight) {
         const auto& color = project.settings.style.HighlightColor;
         std::printf("remember-folders: %s\nhighlight: %s\n", project.settings.options.RememberFolders ? "yes" : "no",
                     color ? dendrix::ColorToHtml(*color).c_str() : "none");
@@ -173,6 +166,17 @@ void Usage(std::FILE* out)
     std::fprintf(out, "  dendrix-cli --help\n      Shows this text.\n");
 }
 
+/// Runs a command; a failure is reported as the editor's error box shows it.
+int Run(const Command& c, const Args& args)
+{
+    if (args.size() < c.minArgs || args.size() > c.maxArgs) return kWrongArguments;
+    try {
+        return c.run(args);
+    } catch (const std::exception& e) {
+        return Fail(dendrix::ErrorBoxText(e.what()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,17 +189,10 @@ int main(int argc, char** argv)
         const Args args(argv + 2, argv + argc);
         for (const Command& c : kCommands) {
             if (std::strcmp(argv[1], c.name) != 0) continue;
-            if (args.size() < c.minArgs || args.size() > c.maxArgs) {
-                std::fprintf(stderr, "Usage: dendrix-cli %s %s\n", c.name, c.synopsis);
-                return 2;
-            }
-            try {
-                return c.run(args);
-            } catch (const dendrix::Error& e) {
-                return Fail(dendrix::ErrorBoxText(e.what()));
-            } catch (const std::exception& e) {
-                return Fail(dendrix::ErrorBoxText(e.what()));
-            }
+            const int status = Run(c, args);
+            if (status != kWrongArguments) return status;
+            std::fprintf(stderr, "Usage: dendrix-cli %s %s\n", c.name, c.synopsis);
+            return 2;
         }
         std::fprintf(stderr, "dendrix-cli: unknown command '%s'\n\n", argv[1]);
     }
