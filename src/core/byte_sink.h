@@ -44,8 +44,6 @@ public:
         return text_.data() + used_;
     }
     void advance(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
-    /// The text so far (the string holds spare room until the sink is destroyed).
-    std::string_view text() const { return std::string_view(text_.data(), used_); }
 
 private:
     std::string& text_;

@@ -91,9 +91,6 @@ public:
     /// Renames the finished temporary over the target.
     void replace();
 
-    /// The path as the caller named it.
-    const std::string& path() const { return path_; }
-
 private:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 
