@@ -5,30 +5,7 @@
 set -u
 cli=$1
 data=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-# expect NAME STATUS STDOUT STDERR -- COMMAND...
-expect() {
-    local name=$1 status=$2 out=$3 err=$4
-    shift 5
-    "$@" >"$work/out" 2>"$work/err"
-    local got=$?
-    if [[ $got == "$status" && $(cat "$work/out") == "$out" && $(cat "$work/err") == "$err" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL $name: status $got (want $status)"
-        echo "  stdout: $(cat "$work/out")"
-        echo "  stderr: $(cat "$work/err")"
-    fi
-}
-
-check() {
-    if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/cli_expect.sh"
 
 # Links are relative to the project's folder, so the site sits beside the project.
 cp -r "$data/site" "$work/site"
@@ -65,5 +42,4 @@ expect too-few 2 "" "Usage: dendrix-cli import SOURCE -o PROJECT" -- "$cli" impo
 check nothing-written '[[ ! -e "$work/x.dnx" ]]'
 check help-lists-import '"$cli" --help | grep -q "dendrix-cli import SOURCE -o PROJECT"'
 
-echo "$passed passed, $failed failed"
-((failed == 0))
+summary

@@ -4,30 +4,7 @@
 set -u
 cli=$1
 sample=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-
-# expect NAME STATUS STDOUT STDERR -- COMMAND...
-expect() {
-    local name=$1 status=$2 out=$3 err=$4
-    shift 5
-    "$@" >"$work/out" 2>"$work/err"
-    local got=$?
-    if [[ $got == "$status" && $(cat "$work/out") == "$out" && $(cat "$work/err") == "$err" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL $name: status $got (want $status)"
-        echo "  stdout: $(cat "$work/out")"
-        echo "  stderr: $(cat "$work/err")"
-    fi
-}
-
-check() {
-    if eval "$2"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL $1"; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/cli_expect.sh"
 
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -144,5 +121,4 @@ expect no-command 2 "" "$("$cli" --help)" -- "$cli"
 check unknown-command '"$cli" frobnicate >/dev/null 2>&1; [[ $? == 2 ]]'
 check wrong-arguments '"$cli" check >/dev/null 2>&1; [[ $? == 2 ]]'
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+summary
