@@ -1,6 +1,8 @@
 #include "html_text.h"
 
+#include "ascii.h"
 #include "errors.h"
+#include "integer.h"
 
 #include <libxml/HTMLparser.h>
 
@@ -12,32 +14,9 @@ namespace dendrix {
 
 namespace {
 
-bool IsAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsAsciiAlnum(char c)
-{
-    return IsAsciiAlpha(c) || (c >= '0' && c <= '9');
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool IsHtmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 /// Where `</name` (any case) begins at or after `from`, as an end tag ends it: followed by a
@@ -47,7 +26,7 @@ std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view
     for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
         std::size_t i = at + 2;
         std::size_t k = 0;
-        while (k < name.size() && i < html.size() && Lower(html[i]) == name[k]) ++i, ++k;
+        while (k < name.size() && i < html.size() && AsciiLower(html[i]) == name[k]) ++i, ++k;
         if (k < name.size()) continue;
         if (i == html.size() || IsHtmlSpace(html[i]) || html[i] == '/' || html[i] == '>') return at;
     }
@@ -128,7 +107,7 @@ std::string DecodeReferences(std::string_view text)
             std::uint64_t value = 0;
             for (; j < text.size(); ++j) {
                 const int d =
-                    hex ? HexValue(text[j]) : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
+                    hex ? HexDigitValue(text[j]) : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
                 if (d < 0) break;
                 value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + static_cast<unsigned>(d), 0x110000);
             }
@@ -187,7 +166,7 @@ std::optional<std::string> HtmlTitle(std::string_view html)
             std::size_t j = lt + 1;
             std::string tag;
             while (j < html.size() && !IsHtmlSpace(html[j]) && html[j] != '/' && html[j] != '>')
-                tag += Lower(html[j++]);
+                tag += AsciiLower(html[j++]);
             const std::size_t contentStart = SkipAttributes(html, j);
             if (contentStart == std::string_view::npos) break;
             if (tag == "title") {
@@ -253,9 +232,9 @@ std::string PercentDecode(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -264,9 +243,17 @@ std::string PercentDecode(std::string_view text)
     return out;
 }
 
-std::string PercentEncodePath(std::string_view text)
+void AppendPercentEscape(std::string& out, char byte)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto value = static_cast<unsigned char>(byte);
+    out += '%';
+    out += kHex[value >> 4];
+    out += kHex[value & 0xF];
+}
+
+std::string PercentEncodePath(std::string_view text)
+{
     static constexpr std::string_view kKept = "-._~/!$()*+,;=@";
     std::string out;
     out.reserve(text.size());
@@ -274,10 +261,7 @@ std::string PercentEncodePath(std::string_view text)
         if (IsAsciiAlnum(c) || kKept.find(c) != std::string_view::npos) {
             out += c;
         } else {
-            const auto byte = static_cast<unsigned char>(c);
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
+            AppendPercentEscape(out, c);
         }
     }
     return out;

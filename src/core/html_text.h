@@ -24,6 +24,9 @@ std::string CaptionFromText(std::string_view text);
 /// `text` with every %XX escape decoded; a % not followed by two hexadecimal digits stays.
 std::string PercentDecode(std::string_view text);
 
+/// Appends `byte` as a %XX escape (upper-case hex).
+void AppendPercentEscape(std::string& out, char byte);
+
 /// `text` as a URL path: bytes that are not letters, digits or one of -._~/!$()*+,;=@ become
 /// %XX escapes (upper-case hex), so any file name makes a link a browser resolves to it.
 std::string PercentEncodePath(std::string_view text);

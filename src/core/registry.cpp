@@ -1,12 +1,12 @@
 #include "registry.h"
 
+#include "ascii.h"
+
 namespace dendrix {
 
 std::string Registry::Folded(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+    return AsciiFolded(text);
 }
 
 std::string Registry::readString(Hive hive, const std::string& key, const std::string& name)

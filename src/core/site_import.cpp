@@ -1,5 +1,6 @@
 #include "site_import.h"
 
+#include "ascii.h"
 #include "errors.h"
 #include "file_io.h"
 #include "html_text.h"
@@ -25,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Folded(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool EndsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -40,7 +33,7 @@ bool EndsWith(std::string_view text, std::string_view tail)
 
 bool IsPageName(const std::string& name)
 {
-    const std::string folded = Folded(name);
+    const std::string folded = AsciiFolded(name);
     return EndsWith(folded, ".html") || EndsWith(folded, ".htm");
 }
 
@@ -50,7 +43,7 @@ enum Rank : int { kOwnPage = 0, kIndexHtml = 1, kIndexHtm = 2, kOther = 3 };
 
 Rank RankOf(const std::string& name)
 {
-    const std::string folded = Folded(name);
+    const std::string folded = AsciiFolded(name);
     if (folded == "index.html") return kIndexHtml;
     if (folded == "index.htm") return kIndexHtm;
     return kOther;
@@ -138,7 +131,7 @@ private:
         bool folder;
         std::size_t parent;
         std::vector<std::size_t> children;
-        std::string folded = Folded(sortName);
+        std::string folded = AsciiFolded(sortName);
     };
 
     std::size_t add(std::size_t parent, Entry entry)
@@ -290,7 +283,6 @@ struct SiteUrl {
 
 std::optional<SiteUrl> ParseSiteUrl(const std::string& loc)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     SiteUrl url;
     // Written as escapes, as a browser sends them, blanks, controls, non-ASCII bytes (an IRI)
     // and the characters a URI may not hold make it a URI.
@@ -300,9 +292,7 @@ std::optional<SiteUrl> ParseSiteUrl(const std::string& loc)
         if (byte > 0x20 && byte < 0x7F && kEscaped.find(c) == std::string_view::npos) {
             url.link += c;
         } else {
-            url.link += '%';
-            url.link += kHex[byte >> 4];
-            url.link += kHex[byte & 0xF];
+            AppendPercentEscape(url.link, c);
         }
     }
     std::unique_ptr<xmlURI, XmlUriFree> uri(xmlParseURI(url.link.c_str()));
@@ -314,7 +304,7 @@ std::optional<SiteUrl> ParseSiteUrl(const std::string& loc)
     const std::size_t pathStart = std::min(link.find_first_of("/?#", authority + 3), link.size());
     const std::size_t pathEnd = std::min(link.find_first_of("?#", pathStart), link.size());
     url.host = link.substr(authority + 3, pathStart - authority - 3);
-    url.origin = Folded(link.substr(0, pathStart));
+    url.origin = AsciiFolded(link.substr(0, pathStart));
     if (pathEnd < link.size() && link[pathEnd] == '?') {
         const std::size_t queryEnd = std::min(link.find('#', pathEnd), link.size());
         url.query = link.substr(pathEnd + 1, queryEnd - pathEnd - 1);
