@@ -304,7 +304,7 @@ ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
     if (!lines.atEnd() && lines.next() == kWebMarker) {
         const std::string_view remember = lines.next();
         if (remember != kRememberYes && remember != kRememberNo)
-            throw Error("Invalid web option line \"" + std::string(remember) + "\"");
+            throw Error("Invalid web option line \"" + Excerpt(remember) + "\"");
         options.RememberFolders = remember == kRememberYes;
         const std::string_view highlight = lines.next();
         if (!highlight.empty()) style.HighlightColor = HtmlToColor(highlight);

@@ -49,13 +49,6 @@ Rank RankOf(const std::string& name)
     return kOther;
 }
 
-/// A message quotes at most the start of a long text.
-std::string Shortened(std::string_view text)
-{
-    constexpr std::size_t kMax = 80;
-    return text.size() <= kMax ? std::string(text) : std::string(text.substr(0, kMax)) + "...";
-}
-
 /// The import is collected as a flat table (parents before children, no recursion anywhere) and
 /// turned into nodes only once complete.
 class Outline {
@@ -334,7 +327,7 @@ NodeTree ImportSitemap(const std::string& file)
         Refuse(file, "it is a sitemap index; import one of the sitemaps it lists");
     if (!IsElement(root, "urlset"))
         Refuse(file, "it is not a sitemap (its root element is <" +
-                         Shortened(reinterpret_cast<const char*>(root->name)) + ">, not <urlset>)");
+                         Excerpt(reinterpret_cast<const char*>(root->name)) + ">, not <urlset>)");
 
     std::vector<SiteUrl> urls;
     std::set<std::string> seen;
@@ -346,7 +339,7 @@ NodeTree ImportSitemap(const std::string& file)
         const std::string text = loc ? TrimmedContent(loc) : std::string();
         if (text.empty()) Refuse(file, line + "a <url> without a <loc>");
         std::optional<SiteUrl> url = ParseSiteUrl(text);
-        if (!url) Refuse(file, line + "\"" + Shortened(text) + "\" is not an absolute URL");
+        if (!url) Refuse(file, line + "\"" + Excerpt(text) + "\" is not an absolute URL");
         if (seen.insert(url->link).second) urls.push_back(std::move(*url));
     }
     if (urls.empty()) Refuse(file, "it lists no URL");
