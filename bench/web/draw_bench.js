@@ -21,6 +21,7 @@ const { pathToFileURL } = require('node:url');
 
 const root = path.resolve(__dirname, '..', '..');
 const { chromium } = require(path.join(root, 'tests', 'browser', 'node_modules', 'playwright-core'));
+const { dnx } = require(path.join(root, 'tests', 'browser', 'dnx.js'));
 
 const arg = (name, fallback) => {
   const found = process.argv.find((a) => a.startsWith(`--${name}=`));
@@ -43,17 +44,10 @@ if (!shippedPage.includes(marker)) throw new Error('index.html no longer has the
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dendrix-draw-'));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// A project file from nodes [depth, caption, kind ('f' or 'd'), link, opened, icon].
-function writeDnx(name, nodes, remember) {
-  const col = (k, fallback) => nodes.map((n) => (n[k] === undefined ? fallback : n[k]));
-  const lines = ['Dendrix Project File', '2000', ...nodes.map((n) => '\t'.repeat(n[0]) + n[1]),
-    '/---- * DNXP IMGs * ----/', ...nodes.map((n) => (n[2] === 'd' ? '2' : '0')), '/---- * DNXP URLs * ----/',
-    ...col(3, ''), '/---- * DNXP Trgts * ----/', ...nodes.map(() => '0'), '/---- * DNXP OpenFolders * ----/',
-    ...nodes.map((n) => (n[4] ? '1' : '0')), '/---- * DNXP Opt * ----/', 'main_frame', 'Use_TextLinks', '#FFFFFF',
-    '#000000', '#0000FF', '#0000FF', '#FF0000', '0', '0', '0', 'AUTO_CLOSE_NO', '/---- * DNXP Cust IMG * ----/',
-    ...col(5, ''), '/---- *END IMG* ----/'];
+// A project file in the work folder; `open` lists the absolute indexes marked opened.
+function writeDnx(name, nodes, open = []) {
   const file = path.join(work, name);
-  fs.writeFileSync(file, `${lines.join('\r\n')}\r\n`);
+  fs.writeFileSync(file, dnx(nodes, { open }));
   return file;
 }
 
@@ -152,7 +146,7 @@ async function openBigFolder(browser) {
   for (let f = 0; f < 3; f++) nodes.push([1, `Folder ${f}`, 'f', '']);
   nodes.push([1, 'Big folder', 'f', 'big.html']);
   for (let c = 0; c < 999; c++) {
-    nodes.push([2, `Document number ${c}`, 'd', `docs/page-${c}.html`, false, c % 10 ? '' : `ftv2doc_${1 + (c % 3)}.gif`]);
+    nodes.push([2, `Document number ${c}`, 'd', `docs/page-${c}.html`, '0', c % 10 ? '' : `ftv2doc_${1 + (c % 3)}.gif`]);
   }
   nodes.push([1, 'Last', 'd', 'last.html']);
   const dir = outFolder(writeDnx('big.dnx', nodes), true);
@@ -184,11 +178,13 @@ async function openBigFolder(browser) {
 // Arrow keys over 10,000 shown rows: 100 open folders of 99 documents each.
 async function keysOverShownRows(browser) {
   const nodes = [[0, 'Home', 'f', 'index.html']];
+  const open = [];
   for (let f = 0; f < 100; f++) {
-    nodes.push([1, `Section ${f}`, 'f', `s${f}/index.html`, true]);
+    open.push(nodes.length);
+    nodes.push([1, `Section ${f}`, 'f', `s${f}/index.html`]);
     for (let d = 0; d < 99; d++) nodes.push([2, `Page ${f}.${d}`, 'd', `s${f}/p${d}.html`]);
   }
-  const dir = outFolder(writeDnx('shown.dnx', nodes), true);
+  const dir = outFolder(writeDnx('shown.dnx', nodes, open), true);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.join(dir, 'tree.html')).href, { waitUntil: 'load', timeout: 120000 });

@@ -8,6 +8,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const http = require('node:http');
 const { chromium } = require('playwright-core');
+const { dnx } = require('./dnx');
 
 const here = __dirname;
 const root = path.resolve(here, '..', '..');
@@ -105,24 +106,6 @@ function folderState(page, id) {
       isOpen: indexOfEntries[n].isOpen,
     };
   }, id);
-}
-
-// A project file from nodes [depth, caption, kind ('f' folder, the default, or 'd'), link, target, icon].
-// `open` lists the absolute indexes marked opened; `remember` and `highlight` are the web options.
-function dnx(nodes, { open = [], autoClose = false, textLinks = true, frame = 'main_frame', remember = false, highlight = '' } = {}) {
-  const col = (k, fallback) => nodes.map((n) => (n[k] === undefined ? fallback : n[k]));
-  const lines = ['Dendrix Project File', '2000', ...nodes.map((n) => '\t'.repeat(n[0]) + n[1]),
-    '/---- * DNXP IMGs * ----/', ...nodes.map((n) => (n[2] === 'd' ? '2' : '0')),
-    '/---- * DNXP URLs * ----/', ...col(3, ''), '/---- * DNXP Trgts * ----/', ...col(4, '0'),
-    '/---- * DNXP OpenFolders * ----/', ...nodes.map((n, i) => (open.includes(i) ? '1' : '0')),
-    '/---- * DNXP Opt * ----/', frame, textLinks ? 'Use_TextLinks' : 'NO_TextLinks',
-    '#FFFFFF', '#000000', '#0000FF', '#0000FF', '#FF0000', '0', '0', '0', autoClose ? 'AUTO_CLOSE_YES' : 'AUTO_CLOSE_NO',
-    '/---- * DNXP Cust IMG * ----/', ...col(5, ''), '/---- *END IMG* ----/'];
-  if (remember || highlight) {
-    lines.push('/---- * DNXP Web * ----/', remember ? 'REMEMBER_FOLDERS_YES' : 'REMEMBER_FOLDERS_NO', highlight,
-      '/---- *END WEB* ----/');
-  }
-  return `${lines.join('\r\n')}\r\n`;
 }
 
 // Serves a folder over HTTP on a free local port (pages in a frame are same-origin only
