@@ -35,13 +35,14 @@ const focused = (page) => page.evaluate(() => {
   return row ? Number(row.id.replace(/^\D+/, '')) : null;
 });
 const openFolders = (page) => page.evaluate(() => indexOfEntries.filter((e) => e.children && e.isOpen).map((e) => e.id));
-const frameFile = (page) => page.evaluate(() => {
+// Waits until the content frame's address matches `pattern`.
+const frameReaches = (page, pattern) => until(page, (source) => {
   try {
-    return document.querySelector('iframe').contentWindow.location.pathname.replace(/^.*\//, '');
+    return new RegExp(source).test(document.querySelector('iframe').contentWindow.location.href);
   } catch (e) {
-    return null;
+    return false;
   }
-});
+}, pattern.source);
 const currentMark = (page) => page.evaluate(() => [...document.querySelectorAll('[aria-current]')].map((e) => [
   Number(e.closest('table').id.replace(/^\D+/, '')), e.getAttribute('aria-current'),
   e.closest('td').classList.contains('RamuletCurrent')]));
@@ -129,7 +130,7 @@ for (const engine of engines) {
         assert.deepEqual(await openFolders(page), [0, 1, 2, 5, 7]);
         await press('ArrowDown', 3);
         await page.keyboard.press('Enter');
-        await until(page, () => { try { return /blue\.html$/.test(document.querySelector('iframe').contentWindow.location.href); } catch (e) { return false; } });
+        await frameReaches(page, /blue\.html$/);
         // The followed page is the current one.
         await until(page, () => document.querySelectorAll('[aria-current=page]').length === 1);
         assert.deepEqual(await currentMark(page), [[3, 'page', true]]);
@@ -140,7 +141,7 @@ for (const engine of engines) {
         await page.keyboard.press('ArrowLeft');
         assert.deepEqual(await openFolders(page), [0, 1, 2, 7]);
         await page.keyboard.press('Enter');
-        await until(page, () => { try { return /gadgets\.html$/.test(document.querySelector('iframe').contentWindow.location.href); } catch (e) { return false; } });
+        await frameReaches(page, /gadgets\.html$/);
         assert.deepEqual(await openFolders(page), [0, 1, 2, 5, 7]);
         // The focus ring: two colours, so one of them stands out on any background.
         const ring = await page.evaluate(() => {
@@ -310,7 +311,7 @@ for (const engine of engines) {
         assert.equal(width, 360, 'nothing wider than the screen');
         await page.click('#item3 td:last-child a');
         assert.deepEqual(await state(), ['false', false]);
-        await until(page, () => /blue\.html$/.test(document.querySelector('iframe').contentWindow.location.href));
+        await frameReaches(page, /blue\.html$/);
       }, { width: 360, height: 740, mobile: true });
     });
 
