@@ -1,6 +1,7 @@
 'use strict';
 // Shared set-up of the browser tests: builds a project with dendrix-cli into a temporary copy
-// of the out folder and opens its page in headless Chromium (Debian's, via playwright-core).
+// of the out folder and opens its page in headless Chromium (Debian's, via playwright-core)
+// or Firefox ESR (puppeteer-core).
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -65,13 +66,6 @@ function fileUrl(dir, name = 'index.html') {
   return pathToFileURL(path.join(dir, name)).href;
 }
 
-// Rows drawn hidden get their image files when they come into view: waits until every
-// shown row of a small tree has them.
-function settle(page) {
-  return page.waitForFunction(() => ![...document.querySelectorAll('table')]
-    .some((t) => t.offsetHeight > 0 && t.querySelector('img[data-src]')), null, { timeout: 10000 });
-}
-
 // Opens a page, collecting uncaught script errors and console errors.
 async function openPage(context, url) {
   const page = await context.newPage();
@@ -79,7 +73,6 @@ async function openPage(context, url) {
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.goto(url);
-  await settle(page);
   return { page, errors };
 }
 
@@ -180,6 +173,6 @@ function readDnx(name) {
 }
 
 module.exports = {
-  launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, settle, rows, folderState, readDnx, dnx, here,
+  launch, buildProject, makeOutFolder, runBuild, fileUrl, openPage, rows, folderState, readDnx, dnx, here,
   serve, engines, until,
 };

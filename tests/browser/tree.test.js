@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {
-  launch, buildProject, fileUrl, openPage, settle, rows, folderState, readDnx, dnx, here,
+  launch, buildProject, fileUrl, openPage, rows, folderState, readDnx, dnx, here,
 } = require('./support');
 
 const samplePages = ['products.html', 'blue.html', 'red.html', 'gadgets.html', 'gadget.html', 'about.html',
@@ -41,10 +41,6 @@ async function withPage(dir, fn, { mode0 = false, name = 'index.html' } = {}) {
 }
 
 const shownIds = async (page) => (await rows(page)).filter((r) => r.shown).map((r) => r.id);
-const click = async (page, selector) => {
-  await page.click(selector);
-  await settle(page);
-};
 
 describe('sample project', () => {
   test('one row per shown entry in pre-order, with the start-up states; a folder\'s rows come when it opens', async () => {
@@ -65,7 +61,7 @@ describe('sample project', () => {
       assert.deepEqual(await folderState(page, 7), { icon: FOLDER, node: 'ftv2mnode.gif', isOpen: true });
       assert.deepEqual(await folderState(page, 10), { icon: CLOSED, node: 'ftv2plastnode.gif', isOpen: false });
       assert.equal(await page.evaluate(() => browserVersion), 1);
-      await click(page, '#nodeIcon5');
+      await page.click('#nodeIcon5');
       all = await rows(page);
       assert.deepEqual(all.map((r) => r.id), [...sampleCaptions.keys()]);
       assert.deepEqual(all.map((r) => r.caption), sampleCaptions);
@@ -75,20 +71,20 @@ describe('sample project', () => {
   test('connector clicks close and open folders; child folders come back closed', async () => {
     await withPage(sampleDir, async (page) => {
       assert.equal(await page.$('#item6'), null);
-      await click(page, '#nodeIcon5');
+      await page.click('#nodeIcon5');
       assert.deepEqual(await page.$$eval('#item6 img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
         ['ftv2vertline.gif', 'ftv2blank.gif', 'ftv2lastnode.gif', 'ftv2doc_1.gif']);
       assert.deepEqual(await folderState(page, 5), { icon: FOLDER, node: 'ftv2mlastnode.gif', isOpen: true });
       assert.ok((await shownIds(page)).includes(6));
-      await click(page, '#nodeIcon1');
+      await page.click('#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 7, 8, 9, 10, 11]);
       assert.deepEqual(await folderState(page, 1), { icon: CLOSED, node: 'ftv2pnode.gif', isOpen: false });
-      await click(page, '#nodeIcon1');
+      await page.click('#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 8, 9, 10, 11]);
       assert.equal((await folderState(page, 2)).icon, CLOSED);
       assert.equal((await folderState(page, 5)).isOpen, false);
       // A folder without children opens and closes too.
-      await click(page, '#nodeIcon10');
+      await page.click('#nodeIcon10');
       assert.equal((await folderState(page, 10)).isOpen, true);
     });
   });
@@ -96,16 +92,16 @@ describe('sample project', () => {
   test('a closed folder\'s icon opens it and loads its link into main_frame', async () => {
     await withPage(sampleDir, async (page) => {
       const frame = page.frame({ name: 'main_frame' });
-      await Promise.all([frame.waitForNavigation(), click(page, '#folderIcon5')]);
+      await Promise.all([frame.waitForNavigation(), page.click('#folderIcon5')]);
       assert.match(frame.url(), /gadgets\.html$/);
       assert.equal((await folderState(page, 5)).isOpen, true);
       assert.ok((await shownIds(page)).includes(6));
       // Clicked again while open it stays open.
-      await click(page, '#folderIcon5');
+      await page.click('#folderIcon5');
       assert.equal((await folderState(page, 5)).isOpen, true);
       // A folder without a link opens on its icon and loads nothing.
-      await click(page, '#nodeIcon7');
-      await click(page, '#folderIcon7');
+      await page.click('#nodeIcon7');
+      await page.click('#folderIcon7');
       assert.equal((await folderState(page, 7)).isOpen, true);
       assert.match(frame.url(), /gadgets\.html$/);
     });
@@ -114,9 +110,9 @@ describe('sample project', () => {
   test('target-0 documents load into main_frame, target-1 documents open a new window', async () => {
     await withPage(sampleDir, async (page, context) => {
       const frame = page.frame({ name: 'main_frame' });
-      await Promise.all([frame.waitForNavigation(), click(page, 'text=Blue widget')]);
+      await Promise.all([frame.waitForNavigation(), page.click('text=Blue widget')]);
       assert.match(frame.url(), /blue\.html$/);
-      const [popup] = await Promise.all([context.waitForEvent('page'), click(page, '#itemIcon4')]);
+      const [popup] = await Promise.all([context.waitForEvent('page'), page.click('#itemIcon4')]);
       await popup.waitForLoadState();
       assert.match(popup.url(), /red\.html$/);
       assert.match(frame.url(), /blue\.html$/);
@@ -128,7 +124,7 @@ describe('sample project', () => {
 
   test('icons and connectors are shown; rows are 22 pixels high and join', async () => {
     await withPage(sampleDir, async (page) => {
-      await click(page, '#nodeIcon5');
+      await page.click('#nodeIcon5');
       const images = await page.$$eval('#menu img', (imgs) => imgs.map((i) => ({
         src: i.getAttribute('src'), ok: i.complete && i.naturalWidth > 0, w: i.naturalWidth, h: i.naturalHeight,
         shown: i.getBoundingClientRect().height > 0,
@@ -221,17 +217,17 @@ describe('auto-close', () => {
 
   test('opening a folder closes exactly the folder opened before it, unless it holds the new one', async () => {
     await withPage(dir, async (page) => {
-      await click(page, '#nodeIcon2');
+      await page.click('#nodeIcon2');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 3, 4, 5, 7, 11]);
-      await click(page, '#nodeIcon5');
+      await page.click('#nodeIcon5');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 6, 7, 11]);
       // Opening About after Gadgets (inside Products) closes Gadgets, not Products.
-      await click(page, '#nodeIcon7');
+      await page.click('#nodeIcon7');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 8, 9, 10, 11]);
       // Closing by hand changes nothing else; reopening Products closes About.
-      await click(page, '#nodeIcon1');
+      await page.click('#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 7, 8, 9, 10, 11]);
-      await click(page, '#nodeIcon1');
+      await page.click('#nodeIcon1');
       assert.deepEqual(await shownIds(page), [0, 1, 2, 5, 7, 11]);
     });
   });
