@@ -377,35 +377,36 @@ QString DesktopIntegration::defaultDesktopId()
     return list ? DefaultApplicationIn(*list, QLatin1String(kMimeType)) : QString();
 }
 
-bool DesktopIntegration::isDefaultHandler()
+bool DesktopIntegration::userEntryIsCurrent() const
 {
-    try {
-        if (ReadIfPresent(desktopEntryPath()) != desktopEntryText()) return false;
-        if (ReadIfPresent(mimePackagePath()) != mimePackageText()) return false;
-        return defaultDesktopId() == QLatin1String(kDesktopFileId);
-    } catch (const Error&) {
-        return false;
-    }
+    return ReadIfPresent(desktopEntryPath()) == desktopEntryText() &&
+           ReadIfPresent(mimePackagePath()) == mimePackageText();
 }
 
-bool DesktopIntegration::installedEntryIsDefault()
+bool DesktopIntegration::installedEntryRunsThis() const
+{
+    for (const QString& dir : DataDirs()) {
+        const auto entry =
+            ReadIfPresent(dir + QStringLiteral("/applications/") + QLatin1String(kInstalledDesktopFileId));
+        if (!entry) continue;  // the first entry of that name found is the one the desktop runs
+        QString program = ExecProgram(*entry);
+        if (!program.contains(QLatin1Char('/'))) program = ToolPath(program);
+        const QString running = QFileInfo(executablePath_).canonicalFilePath();
+        return !program.isEmpty() && !running.isEmpty() && QFileInfo(program).canonicalFilePath() == running;
+    }
+    return false;
+}
+
+DesktopRegistration::Handler DesktopIntegration::defaultHandler()
 {
     try {
-        if (defaultDesktopId() != QLatin1String(kInstalledDesktopFileId)) return false;
-        for (const QString& dir : DataDirs()) {
-            const auto entry = ReadIfPresent(dir + QStringLiteral("/applications/") +
-                                             QLatin1String(kInstalledDesktopFileId));
-            if (!entry) continue;  // the first entry of that name found is the one the desktop runs
-            QString program = ExecProgram(*entry);
-            if (!program.contains(QLatin1Char('/'))) program = ToolPath(program);
-            const QString running = QFileInfo(executablePath_).canonicalFilePath();
-            return !program.isEmpty() && !running.isEmpty() &&
-                   QFileInfo(program).canonicalFilePath() == running;
-        }
-        return false;
+        // One query at every start: running xdg-mime is the slow part.
+        const QString id = defaultDesktopId();
+        if (id == QLatin1String(kDesktopFileId) && userEntryIsCurrent()) return Handler::UserEntry;
+        if (id == QLatin1String(kInstalledDesktopFileId) && installedEntryRunsThis()) return Handler::InstalledEntry;
     } catch (const Error&) {
-        return false;
     }
+    return Handler::Other;
 }
 
 }  // namespace dendrix::platform

@@ -11,13 +11,22 @@ class DesktopRegistration {
 public:
     virtual ~DesktopRegistration() = default;
 
+    /// The entry the desktop opens project files with, as far as this program is concerned.
+    enum class Handler {
+        Other,           // none, another program's, or one that runs another copy
+        UserEntry,       // this program's per-user entry, as registerFileType writes it
+        InstalledEntry,  // the entry a package installed for this very executable
+    };
+
     /// Throws dendrix::Error with a clear text when a step fails.
     virtual void registerFileType() = 0;
-    /// True when the desktop opens project files with this program's entry. Never throws.
-    virtual bool isDefaultHandler() = 0;
-    /// True when the desktop opens project files with the entry that a package installed for
-    /// this very executable, so that nothing is left to register. Never throws.
-    virtual bool installedEntryIsDefault() { return false; }
+    /// Asks the desktop once. Never throws: a failed question answers Other.
+    virtual Handler defaultHandler() = 0;
+
+    /// True when the desktop opens project files with this program's per-user entry.
+    bool isDefaultHandler() { return defaultHandler() == Handler::UserEntry; }
+    /// True when it opens them with the installed entry, so that nothing is left to register.
+    bool installedEntryIsDefault() { return defaultHandler() == Handler::InstalledEntry; }
 };
 
 /// Registers ".dnx" with the freedesktop.org desktop for the current user: a shared-mime-info
@@ -46,11 +55,11 @@ public:
     /// update-desktop-database, then the default application (xdg-mime default, or without
     /// it this type's line in the user's mimeapps.list).
     void registerFileType() override;
-    bool isDefaultHandler() override;
-    /// The desktop's default for project files is the installed entry, found in
-    /// $XDG_DATA_DIRS (or /usr/local/share:/usr/share), whose Exec program, looked up in $PATH
-    /// when it is a bare name, is this executable.
-    bool installedEntryIsDefault() override;
+    /// UserEntry also needs the per-user entry and MIME package to be as registerFileType
+    /// writes them. InstalledEntry is the first entry of that name in $XDG_DATA_DIRS (or
+    /// /usr/local/share:/usr/share) whose Exec program, looked up in $PATH when it is a bare
+    /// name, is this executable.
+    Handler defaultHandler() override;
 
     QString mimePackagePath() const;
     QString desktopEntryPath() const;
@@ -64,6 +73,8 @@ private:
     /// The desktop id that the desktop opens project files with; empty when none is known.
     /// Throws dendrix::Error when the query fails.
     QString defaultDesktopId();
+    bool userEntryIsCurrent() const;
+    bool installedEntryRunsThis() const;
 
     QString executablePath_;
     Options options_;

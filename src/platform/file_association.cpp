@@ -21,7 +21,7 @@ public:
     {
         throw Error("Cannot register " + path_ + " with the desktop: its path is not valid UTF-8");
     }
-    bool isDefaultHandler() override { return false; }
+    Handler defaultHandler() override { return Handler::Other; }
 
 private:
     std::string path_;
@@ -68,10 +68,11 @@ std::unique_ptr<FileAssociation> FileAssociation::ForCurrentUser(const std::stri
 
 bool FileAssociation::needsAssociation()
 {
+    if (desktop_ == nullptr) return NeedsAssociation(registry_, executablePath_);
+    const DesktopRegistration::Handler handler = desktop_->defaultHandler();
     // With the package installed the desktop knows project files before the first start.
-    if (desktop_ != nullptr && desktop_->installedEntryIsDefault()) return false;
-    if (NeedsAssociation(registry_, executablePath_)) return true;
-    return desktop_ != nullptr && !desktop_->isDefaultHandler();
+    if (handler == DesktopRegistration::Handler::InstalledEntry) return false;
+    return NeedsAssociation(registry_, executablePath_) || handler != DesktopRegistration::Handler::UserEntry;
 }
 
 bool FileAssociation::neverAsk(const std::string& version)

@@ -32,7 +32,7 @@ public:
         if (fail) throw Error("\"xdg-mime\" failed with exit code 1");
         isDefault = true;
     }
-    bool isDefaultHandler() override { return isDefault; }
+    Handler defaultHandler() override { return isDefault ? Handler::UserEntry : Handler::Other; }
 
     std::vector<size_t> calls;
     bool fail = false;
@@ -107,12 +107,7 @@ TEST(FileAssociation, ForCurrentUserKeepsEverythingInTheUsersFolders)
     }
     QTemporaryDir dir;
     test::ScopedEnv env;
-    env.set("HOME", dir.path());
-    env.set("XDG_DATA_HOME", dir.path() + QStringLiteral("/data"));
-    env.set("XDG_CONFIG_HOME", dir.path() + QStringLiteral("/config"));
-    env.set("XDG_CONFIG_DIRS", dir.path() + QStringLiteral("/etc"));
-    env.set("XDG_DATA_DIRS", QStringLiteral("/usr/share"));
-    env.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
+    test::UsePlainDesktop(env, dir.path(), QStringLiteral("/usr/share"));
     env.unset("DENDRIX_REGISTRY");
     const QString program = dir.path() + QStringLiteral("/app/dendrix");
     ASSERT_TRUE(test::WriteAll(program, "#!/bin/sh\n", true));
