@@ -29,20 +29,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        env_.set("HOME", path("home"));
-        env_.set("XDG_DATA_HOME", path("data"));
-        env_.set("XDG_CONFIG_HOME", path("config"));
-        env_.set("XDG_CONFIG_DIRS", path("etc"));
-        env_.set("XDG_DATA_DIRS", QStringLiteral("/usr/share"));
-        env_.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
+        test::UsePlainDesktop(env_, dir_.path(), QStringLiteral("/usr/share"));
         env_.set("DENDRIX_STUB_OUT", path("stub-out"));
         env_.set("GIO_USE_VFS", QStringLiteral("local"));
-        for (const char* name :
-             {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
-              "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX",
-              "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY", "BROWSER"})
-            env_.unset(name);
-        QDir().mkpath(path("home"));
     }
 
     QString path(const QString& relative) const { return dir_.path() + QLatin1Char('/') + relative; }

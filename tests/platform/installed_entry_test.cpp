@@ -23,17 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        env_.set("HOME", path("home"));
-        env_.set("XDG_DATA_HOME", path("data"));
-        env_.set("XDG_CONFIG_HOME", path("config"));
-        env_.set("XDG_CONFIG_DIRS", path("etc"));
-        env_.set("XDG_DATA_DIRS", path("usr/share"));
-        env_.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
+        test::UsePlainDesktop(env_, dir_.path(), path("usr/share"));
         env_.set("PATH", path("usr/bin") + QLatin1Char(':') + qEnvironmentVariable("PATH"));
-        for (const char* name :
-             {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-              "XDG_MENU_PREFIX", "DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"})
-            env_.unset(name);
 
         ASSERT_TRUE(WriteAll(installed_, "#!/bin/sh\n", true));
         const QString metadata = QStringLiteral(DENDRIX_METADATA_DIR "/");

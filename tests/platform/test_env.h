@@ -50,6 +50,24 @@ private:
     std::map<std::string, std::optional<QByteArray>> saved_;
 };
 
+/// A user of a plain desktop, everything below `root`: fresh HOME and XDG folders, the system's
+/// data in `dataDirs`, xdg-utils in its generic mode, and no session, display or browser to reach.
+inline void UsePlainDesktop(ScopedEnv& env, const QString& root, const QString& dataDirs)
+{
+    env.set("HOME", root + QStringLiteral("/home"));
+    env.set("XDG_DATA_HOME", root + QStringLiteral("/data"));
+    env.set("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
+    env.set("XDG_CONFIG_DIRS", root + QStringLiteral("/etc"));
+    env.set("XDG_DATA_DIRS", dataDirs);
+    env.set("XDG_CURRENT_DESKTOP", QStringLiteral("X-Generic"));
+    for (const char* name :
+         {"DE", "DESKTOP_SESSION", "XDG_SESSION_DESKTOP", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+          "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "XDG_MENU_PREFIX", "DBUS_SESSION_BUS_ADDRESS",
+          "DISPLAY", "WAYLAND_DISPLAY", "BROWSER"})
+        env.unset(name);
+    QDir().mkpath(root + QStringLiteral("/home"));
+}
+
 struct RunResult {
     int exitCode = -1;
     QByteArray out;
