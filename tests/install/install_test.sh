@@ -125,6 +125,8 @@ stop_editor
 check copied-index 'cmp -s "$mine/out/index.html" "$root/usr/share/dendrix/out/index.html"'
 check copied-sample 'cmp -s "$mine/Projects/Sample.dnx" "$root/usr/share/dendrix/Projects/Sample.dnx"'
 check copies-writable '[[ -w $mine/out/index.html && -w $mine/out ]]'
+snapshot >"$work/tree.after"
+check first-start-never-writes-the-tree 'cmp -s "$work/tree.before" "$work/tree.after" || { diff "$work/tree.before" "$work/tree.after" | head; false; }'
 
 # Build without --out writes into the per-user out folder.
 check cli-build '"$root/usr/bin/dendrix-cli" build "$mine/Projects/Sample.dnx" 2>"$work/cli.err" || { cat "$work/cli.err"; false; }'
@@ -149,7 +151,7 @@ check kept-users-index '[[ $(cat "$mine/out/index.html") == "<html>my own page</
 check kept-build-output 'cmp -s "$mine/out/Ramulet.js" "$work/Ramulet.js"'
 
 snapshot >"$work/tree.after"
-check installed-tree-never-written 'cmp -s "$work/tree.before" "$work/tree.after" || diff "$work/tree.before" "$work/tree.after" | head'
+check installed-tree-never-written 'cmp -s "$work/tree.before" "$work/tree.after" || { diff "$work/tree.before" "$work/tree.after" | head; false; }'
 
 echo "install test: $passed passed, $failed failed"
 [[ $failed == 0 ]]
