@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test (core, editor, browser, fuzz smoke) under ctest.
+# Builds everything and runs every test (core, platform, editor, browser, fuzz smoke, the
+# Debian package) under ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
