@@ -36,15 +36,6 @@ bool IsDirectory(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A folder without any write bit counts as read-only even for the superuser, as it does when
-// a file is saved.
-bool IsWritableDirectory(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
-}
-
 // FNV-1a, 64 bits: it only has to tell a user's edit from the bytes we copied, not resist
 // an adversary.
 std::string Hash(const std::string& bytes)
@@ -136,15 +127,14 @@ UserEnvironment UserEnvironment::Current()
 AppFolder LocateAppFolder(const std::string& executableDir, const UserEnvironment& user)
 {
     const std::string exeDir = WithSlash(executableDir);
-    if (IsWritableDirectory(exeDir) && IsWritableDirectory(exeDir + "out"))
+    if (IsWritableFolder(exeDir) && IsWritableFolder(exeDir + "out"))
         return AppFolder::Portable(exeDir);
 
     AppFolder folder;
     folder.installed = true;
     const std::string shared = WithSlash(fs::path(exeDir + "../share/dendrix").lexically_normal().string());
     // A portable folder on a read-only medium serves as its own template.
-    folder.templateDir = IsDirectory(shared + "out") || !IsDirectory(exeDir + "out") ? shared : exeDir;
-    folder.dataDir = folder.templateDir;
+    folder.dataDir = IsDirectory(shared + "out") || !IsDirectory(exeDir + "out") ? shared : exeDir;
 
     std::string base;
     if (!user.xdgDataHome.empty() && user.xdgDataHome.front() == '/') {
@@ -165,10 +155,10 @@ TemplateSync PrepareAppFolder(const AppFolder& folder)
 
     std::vector<std::string> files;
     for (const char* part : kCopiedFolders) {
-        const std::vector<std::string> found = TemplateFiles(folder.templateDir, part);
+        const std::vector<std::string> found = TemplateFiles(folder.dataDir, part);
         files.insert(files.end(), found.begin(), found.end());
     }
-    if (files.empty()) throw Error("Cannot find the program's files in " + folder.templateDir + "out");
+    if (files.empty()) throw Error("Cannot find the program's files in " + folder.dataDir + "out");
 
     for (const char* part : kCopiedFolders) MakeFolders(folder.dir + part);
 
@@ -180,12 +170,12 @@ TemplateSync PrepareAppFolder(const AppFolder& folder)
 
     for (const std::string& relative : files) {
         const std::string target = folder.dir + relative;
-        const std::string bytes = ReadFileBytes(folder.templateDir + relative);
+        const std::string bytes = ReadFileBytes(folder.dataDir + relative);
         const std::string hash = Hash(bytes);
-        MakeFolders(fs::path(target).parent_path().string());
 
         struct stat st;
         if (::lstat(target.c_str(), &st) != 0) {
+            MakeFolders(fs::path(target).parent_path().string());
             if (WriteNewFile(target, bytes)) {
                 manifest[relative] = hash;
                 sync.copied.push_back(relative);

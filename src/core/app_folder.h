@@ -13,11 +13,10 @@ namespace dendrix {
 struct AppFolder {
     /// With a trailing '/': "out", "Projects" and "Lang.ini" are resolved against it.
     std::string dir;
-    /// With a trailing '/': read-only data ("Help/index.htm", the translations in "Lang/").
+    /// With a trailing '/': read-only data ("Help/index.htm", the translations in "Lang/") and,
+    /// in installed mode, the template whose out/ and Projects/ the per-user folder copies.
     /// The same as `dir` in portable mode.
     std::string dataDir;
-    /// Installed mode only: the folder whose out/ and Projects/ the per-user folder copies.
-    std::string templateDir;
     bool installed = false;
 
     /// Everything in `dir` (trailing '/' optional), as for an executable beside a writable out/.

@@ -348,4 +348,11 @@ bool WriteNewFile(const std::string& path, std::string_view bytes)
     throw Error("Cannot create file " + path);
 }
 
+bool IsWritableFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !HasNoWriteBit(st.st_mode) &&
+           ::access(path.c_str(), W_OK) == 0;
+}
+
 }  // namespace dendrix

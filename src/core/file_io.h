@@ -120,4 +120,8 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 /// Error("Cannot create file <path>") on any other failure, leaving no temporary.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
+/// True for a folder we may write into, by the rule FileWriter keeps: a folder without any
+/// write bit counts as read-only even for the superuser.
+bool IsWritableFolder(const std::string& path);
+
 }  // namespace dendrix

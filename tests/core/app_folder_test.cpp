@@ -95,7 +95,7 @@ TEST_F(Installed, PerUserFolderUnderTheDataHomeAndInstalledHelp)
     const AppFolder folder = locate();
     EXPECT_TRUE(folder.installed);
     EXPECT_EQ(folder.dir, mine(""));
-    EXPECT_EQ(folder.templateDir, share());
+    EXPECT_EQ(folder.dataDir, share());
     EXPECT_EQ(folder.helpPage(), share() + "Help/index.htm");
     EXPECT_EQ(folder.outDir(), mine("out"));
     EXPECT_FALSE(fs::exists(mine(""))) << "locating writes nothing";
@@ -118,7 +118,7 @@ TEST_F(Installed, OutFolderBesideAReadOnlyExecutableIsItsOwnTemplate)
     TakeWriteBits(portable.path());
     const AppFolder folder = LocateAppFolder(portable.path(), user);
     EXPECT_TRUE(folder.installed);
-    EXPECT_EQ(folder.templateDir, portable.path() + "/");
+    EXPECT_EQ(folder.dataDir, portable.path() + "/");
     EXPECT_EQ(folder.helpPage(), portable.file("Help/index.htm"));
     PrepareAppFolder(folder);
     EXPECT_EQ(ReadRaw(mine("out/index.html")), "page");

@@ -50,7 +50,7 @@ class InstalledStartupTest : public QObject {
         AppFolder folder;
         folder.installed = true;
         folder.dir = FromQt(mine());
-        folder.dataDir = folder.templateDir = FromQt(share());
+        folder.dataDir = FromQt(share());
         return folder;
     }
 
