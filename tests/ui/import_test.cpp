@@ -4,6 +4,7 @@
 #include "qt_prompts.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -15,15 +16,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 using namespace dendrix;
 using namespace dendrix::ui;
 using test::ScriptedPrompts;
+using test::ShowActive;
+using test::TypeKeys;
+using test::WhenModal;
 
 namespace {
 
@@ -49,19 +51,6 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Runs `inspect` on the modal dialog that the next call opens.
-void WhenModal(std::function<void(QWidget*)> inspect)
-{
-    QTimer::singleShot(0, [inspect] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            WhenModal(inspect);
-            return;
-        }
-        inspect(modal);
-    });
-}
-
 struct Editor {
     QTemporaryDir dir;
     QString app;
@@ -78,14 +67,10 @@ struct Editor {
         QSignalSpy shown(form.get(), &TForm1::formShown);
         form->show();
         shown.wait(5000);
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowActive(*form);
     }
     TForm1* operator->() { return form.get(); }
-    void keys(const QKeySequence& sequence)
-    {
-        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), sequence);
-    }
+    void keys(const QKeySequence& sequence) { TypeKeys(*form, sequence); }
 
     // Import... as a user reaches it: a right click on New Folder, then a click on the entry.
     void import(const std::optional<QString>& source)

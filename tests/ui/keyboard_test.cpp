@@ -5,6 +5,7 @@
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,7 +20,9 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::FindCaption;
 using test::ScriptedPrompts;
+using test::ShowActive;
 
 namespace {
 
@@ -42,19 +45,10 @@ struct Editor {
         m.setRecordField(b, TreeModel::Field::Link, "about/Team.html");
         m.addNode(r, "C", nkDocument, DocumentRecord());
         form->expandNode(r);
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowActive(*form);
     }
     TForm1* operator->() { return form.get(); }
-    TreeNode* find(const char* caption)
-    {
-        TreeNode* found = nullptr;
-        form->tree().forEach([&](TreeNode* n) {
-            if (n->caption() == caption) found = n;
-        });
-        return found;
-    }
+    TreeNode* find(const char* caption) { return FindCaption(form->tree(), caption); }
     void select(const char* caption)
     {
         form->selectNode(find(caption));

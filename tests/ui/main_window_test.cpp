@@ -8,6 +8,7 @@
 #include "scripted_prompts.h"
 #include "tree_model.h"
 #include "updating_guard.h"
+#include "window_helpers.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -693,8 +694,7 @@ void MainWindowTest::checkBoxesMarkUnsaved()
 void MainWindowTest::enterMovesTheFocus()
 {
     Editor e;
-    e->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(e.form.get()));
+    test::ShowActive(*e.form);
     e->txtCaption->setText("caption");
     e->txtURL->setText("link");
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {

@@ -1,34 +1,17 @@
 #include "qt_prompts.h"
 
+#include "window_helpers.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
 using namespace dendrix::ui;
-
-namespace {
-
-// Runs `inspect` on the modal box or dialog that the next call opens, then lets it answer.
-void WhenModal(std::function<void(QWidget*)> inspect)
-{
-    QTimer::singleShot(0, [inspect] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            WhenModal(inspect);
-            return;
-        }
-        inspect(modal);
-    });
-}
-
-}  // namespace
+using test::WhenModal;
 
 class QtPromptsTest : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "memory_registry.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -20,6 +21,7 @@
 using namespace dendrix;
 using namespace dendrix::ui;
 using test::ScriptedPrompts;
+using test::ShowActive;
 
 namespace {
 
@@ -32,9 +34,7 @@ struct Run {
     {
         form = std::make_unique<TForm1>(prompts, appDir);
         form->UseRecentProjects(store);
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowActive(*form);
     }
     TForm1* operator->() { return form.get(); }
     void saveAs(const QString& file)

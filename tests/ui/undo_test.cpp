@@ -9,6 +9,7 @@
 #include "project_file.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,10 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::FindCaption;
 using test::ScriptedPrompts;
+using test::ShowActive;
+using test::TypeKeys;
 
 namespace {
 
@@ -49,20 +53,11 @@ struct Editor {
         m.addNode(r, "E", nkDocument, DocumentRecord());
         form->expandNode(r);
         form->expandNode(a);
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowActive(*form);
         form->SetSavedState(true);
     }
     TForm1* operator->() { return form.get(); }
-    TreeNode* find(const char* caption)
-    {
-        TreeNode* found = nullptr;
-        form->tree().forEach([&](TreeNode* n) {
-            if (n->caption() == caption) found = n;
-        });
-        return found;
-    }
+    TreeNode* find(const char* caption) { return FindCaption(form->tree(), caption); }
     void click(const char* caption)
     {
         const QModelIndex index = form->treeModel().indexOf(find(caption));
@@ -83,11 +78,7 @@ struct Editor {
         });
         return ToQt(WriteProjectText(form->tree(), settings)) + view;
     }
-    void keys(QKeySequence sequence)
-    {
-        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
-        QTest::keySequence(focus, sequence);
-    }
+    void keys(QKeySequence sequence) { TypeKeys(*form, sequence); }
     void undo() { keys(QKeySequence(Qt::CTRL | Qt::Key_Z)); }
     void redo() { keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)); }
 };

@@ -6,6 +6,7 @@
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -67,9 +68,7 @@ private slots:
         TreeModel& model = form.treeModel();
         TreeNode* root = model.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
         for (int i = 0; i < 12; ++i) model.addNode(root, "doc", nkDocument, DocumentRecord());
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        test::ShowActive(form);
         form.selectNode(root->child(11));
         form.Tree2->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Tree2));
