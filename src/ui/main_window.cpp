@@ -35,6 +35,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <type_traits>
 
@@ -134,6 +135,26 @@ int ItemIndexOf(const std::string& text, int count)
 {
     std::int32_t value = 0;
     return TryParseDecimal(text, value) && value >= 0 && value < count ? value : -1;
+}
+
+// The platform's keys for a standard command, plus the usual ones it may lack.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, std::initializer_list<QKeySequence> usual)
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    for (const QKeySequence& sequence : usual)
+        if (!keys.contains(sequence)) keys << sequence;
+    return keys;
+}
+
+QList<QKeySequence> UndoKeys()
+{
+    return StandardKeys(QKeySequence::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+}
+
+QList<QKeySequence> RedoKeys()
+{
+    return StandardKeys(QKeySequence::Redo,
+                        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
 }
 
 bool IsEnter(int key)
@@ -505,22 +526,16 @@ void TForm1::CreateShortcuts()
         connectGuarded(action, &QAction::triggered, handler);
         return action;
     };
-    const auto standard = [](QKeySequence::StandardKey key, QKeySequence fallback) {
-        QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-        if (!keys.contains(fallback)) keys << fallback;
-        return keys;
-    };
-    add("actNew", standard(QKeySequence::New, QKeySequence(Qt::CTRL | Qt::Key_N)), [this] { btnNewClick(); });
-    add("actOpen", standard(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)),
+    add("actNew", StandardKeys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
+        [this] { btnNewClick(); });
+    add("actOpen", StandardKeys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
         [this] { btnOPENClick(); });
-    add("actSave", standard(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)),
+    add("actSave", StandardKeys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}),
         [this] { mnuSaveClick(); });
-    add("actSaveAs", standard(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+    add("actSaveAs", StandardKeys(QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
         [this] { mnuSaveAsClick(); });
-    add("actUndo", standard(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)), [this] { Undo(); });
-    QList<QKeySequence> redo = standard(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    if (!redo.contains(QKeySequence(Qt::CTRL | Qt::Key_Y))) redo << QKeySequence(Qt::CTRL | Qt::Key_Y);
-    add("actRedo", redo, [this] { Redo(); });
+    add("actUndo", UndoKeys(), [this] { Undo(); });
+    add("actRedo", RedoKeys(), [this] { Redo(); });
     // Delete removes the node unless a text field takes the key for its own text.
     add("actDelete", {QKeySequence(QKeySequence::Delete)}, [this] { btnRemoveClick(btnRemove); });
     add("actRename", {QKeySequence(Qt::Key_F2)}, [this] { RenameInPlace(); });
@@ -530,7 +545,8 @@ void TForm1::CreateShortcuts()
     add("actMoveDown", {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { MoveSelected(1); });
     add("actRecent", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
         [this] { ShowRecentProjects(btnOPEN->mapToGlobal(QPoint(0, btnOPEN->height()))); });
-    add("actFind", standard(QKeySequence::Find, QKeySequence(Qt::CTRL | Qt::Key_F)), [this] { ShowFind(); });
+    add("actFind", StandardKeys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}),
+        [this] { ShowFind(); });
 }
 
 void TForm1::RenameInPlace()
