@@ -40,6 +40,24 @@ void Reopen(UndoHost& host, const NodeTree& tree, const NodePath& top, const std
     }
 }
 
+const std::string& TextOf(const TreeNode& node, NodeText field)
+{
+    const TMyRec& rec = node.record();
+    switch (field) {
+        case NodeText::Caption:
+            return node.caption();
+        case NodeText::Link:
+            return rec.Link;
+        case NodeText::Target:
+            return rec.Target;
+        case NodeText::OpenState:
+            return rec.OpenState;
+        case NodeText::ImageName:
+            return rec.ImageName;
+    }
+    return rec.ImageName;
+}
+
 }  // namespace
 
 void EditCommand::redo()
@@ -155,11 +173,11 @@ void MoveCommand::doUndo()
 // ---------------------------------------------------------------------------------------------
 
 NodeTextCommand::NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
-                                 std::string before, std::string after, int typing)
+                                 std::string after, int typing)
     : EditCommand(host, text),
       node_(PathOf(node)),
       field_(field),
-      before_value_(std::move(before)),
+      before_value_(TextOf(*node, field)),
       after_value_(std::move(after)),
       typing_(typing)
 {

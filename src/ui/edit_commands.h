@@ -117,15 +117,16 @@ private:
     bool moved_ = false;
 };
 
-/// Which text of a node a TextCommand writes.
+/// Which text of a node a NodeTextCommand writes.
 enum class NodeText { Caption, Link, Target, OpenState, ImageName };
 
 /// Writes one text of a node. Typing in one field merges into one step for as long as the
 /// session (`typing`, non-zero) stays the same; zero never merges.
 class NodeTextCommand : public EditCommand {
 public:
+    /// Undo puts back the text the node holds now.
     NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
-                    std::string before, std::string after, int typing);
+                    std::string after, int typing);
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand* other) override;
 

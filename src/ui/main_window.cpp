@@ -810,24 +810,30 @@ void TForm1::btnAddDocClick()
 TreeNode* TForm1::AddNode(TreeNode* parent, const QString& caption, std::int32_t imageIndex,
                           const TMyRec& record, const QString& stepName)
 {
+    TreeNode* node = InsertAsLastChild(parent, {{0, FromQt(caption), imageIndex, record}}, stepName, false);
+    FocusCaption();
+    return node;
+}
+
+TreeNode* TForm1::InsertAsLastChild(TreeNode* parent, Subtree subtree, const QString& stepName, bool showOpen)
+{
     EndTyping();
     ViewState before;
     before.selected = PathOf(selectedNode());
     before.expanded = ChainExpansion(parent);
     const int row = parent ? parent->childCount() : static_cast<int>(tree().topLevel().size());
-    Subtree subtree{
-        {0, FromQt(caption), imageIndex, record.Link, record.Target, record.OpenState, record.ImageName}};
     auto* command = new InsertSubtreeCommand(*this, stepName, parent, row, std::move(subtree));
     command->setViewBefore(std::move(before));
     FUndo->push(command);
-    TreeNode* node = command->inserted();
-    selectNode(node);
-    ShowNodeProperties(node);
+    TreeNode* top = command->inserted();
+    selectNode(top);
+    if (showOpen) expandNode(top);
+    ShowNodeProperties(top);
     ViewState after;
-    after.selected = PathOf(node);
+    after.selected = PathOf(top);
+    if (showOpen) after.expanded = ChainExpansion(top);
     command->setViewAfter(std::move(after));
-    FocusCaption();
-    return node;
+    return top;
 }
 
 std::vector<std::pair<NodePath, bool>> TForm1::ChainExpansion(const TreeNode* node) const
