@@ -628,10 +628,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         // A text field would take undo and redo for its own text; here they undo the edits.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QKeyCombination combination = key->keyCombination();
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
-            combination == (Qt::CTRL | Qt::Key_Y) || combination == (Qt::CTRL | Qt::SHIFT | Qt::Key_Z)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // As QKeyEvent::matches compares: the keypad and group switch make no difference.
+        const QKeySequence pressed(QKeyCombination(
+            key->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier), Qt::Key(key->key())));
+        if (UndoKeys().contains(pressed) || RedoKeys().contains(pressed)) {
             event->ignore();
             return true;
         }
@@ -776,24 +777,19 @@ void TForm1::FocusCaption()
 // ---------------------------------------------------------------------------------------------
 // Tree editing commands
 
-void TForm1::btnAddFolderClick()
+TreeNode* TForm1::NewFolderParent() const
 {
     TreeNode* selected = selectedNode();
-    TreeNode* parent = nullptr;
-    QString caption;
-    if (!selected && tree().empty()) {
-        caption = FMessages.RootFolder;
-    } else if (!selected) {
-        parent = tree().root();
-        caption = QStringLiteral("Folder");
-    } else if (selected->isDocument()) {
-        parent = selected->parent();  // a file can make a top-level document: then none
-        caption = FMessages.NewFolder;
-    } else {
-        parent = selected;
-        caption = FMessages.NewFolder;
-    }
-    AddNode(parent, caption, nkClosedFolder, FolderRecord(), tr("Add Folder"));
+    if (!selected) return tree().empty() ? nullptr : tree().root();
+    // A file can make a top-level document: then none.
+    return selected->isDocument() ? selected->parent() : selected;
+}
+
+void TForm1::btnAddFolderClick()
+{
+    QString caption = FMessages.NewFolder;
+    if (!selectedNode()) caption = tree().empty() ? FMessages.RootFolder : QStringLiteral("Folder");
+    AddNode(NewFolderParent(), caption, nkClosedFolder, FolderRecord(), tr("Add Folder"));
 }
 
 void TForm1::btnAddDocClick()
@@ -904,27 +900,7 @@ void TForm1::Tree2Edited(TreeNode* node, const QString& text)
 
 void TForm1::PushNodeText(TreeNode* node, NodeText field, std::string value, int typing)
 {
-    std::string before;
-    const TMyRec& rec = node->record();
-    switch (field) {
-        case NodeText::Caption:
-            before = node->caption();
-            break;
-        case NodeText::Link:
-            before = rec.Link;
-            break;
-        case NodeText::Target:
-            before = rec.Target;
-            break;
-        case NodeText::OpenState:
-            before = rec.OpenState;
-            break;
-        case NodeText::ImageName:
-            before = rec.ImageName;
-            break;
-    }
-    auto* command =
-        new NodeTextCommand(*this, tr("Edit"), node, field, std::move(before), std::move(value), typing);
+    auto* command = new NodeTextCommand(*this, tr("Edit"), node, field, std::move(value), typing);
     ViewState view;
     view.selected = PathOf(node);
     command->setViewBefore(view);

@@ -303,9 +303,15 @@ private:
     /// Writes one text of the selected node (nothing when none is) as an undoable step.
     void WriteSelectedField(NodeText field, std::string value, int typing);
     TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
+    /// Where a new folder goes: into the selected folder, beside the selected document, into the
+    /// root when nothing is selected; null for the first root.
+    TreeNode* NewFolderParent() const;
     /// Adds a folder or document as the last child of parent, as one undoable step.
     TreeNode* AddNode(TreeNode* parent, const QString& caption, std::int32_t imageIndex, const TMyRec& record,
                       const QString& stepName);
+    /// Inserts a subtree as the last child of parent (top level when null) as one undoable step
+    /// and selects its top, shown open with `showOpen` (on redo too). Returns the top.
+    TreeNode* InsertAsLastChild(TreeNode* parent, Subtree subtree, const QString& stepName, bool showOpen);
     /// Writes one text of a node as one undoable step (merged while `typing` stays the same).
     void PushNodeText(TreeNode* node, NodeText field, std::string value, int typing);
     void PushGlobalOptions(const GlobalOptions& before, const GlobalOptions& after, int typing);

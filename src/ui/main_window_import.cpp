@@ -3,18 +3,14 @@
 
 #include "main_window.h"
 
-#include "edit_commands.h"
 #include "node_path.h"
 #include "prompts.h"
 #include "site_import.h"
-#include "tree_model.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QUndoStack>
 
 #include <optional>
-#include <utility>
 
 namespace dendrix::ui {
 
@@ -42,30 +38,8 @@ void TForm1::ImportFrom(const QString& source)
     const NodeTree site = dendrix::ImportSite(QFile::encodeName(source).toStdString(),
                                               QFile::encodeName(linkBase).toStdString());
 
-    // The same place as a new folder's.
-    TreeNode* selected = selectedNode();
-    TreeNode* parent = nullptr;
-    if (!selected && !tree().empty())
-        parent = tree().root();
-    else if (selected)
-        parent = selected->isDocument() ? selected->parent() : selected;
-
-    EndTyping();
-    ViewState before;
-    before.selected = PathOf(selected);
-    before.expanded = ChainExpansion(parent);
-    const int row = parent ? parent->childCount() : static_cast<int>(tree().topLevel().size());
-    auto* command = new InsertSubtreeCommand(*this, tr("Import"), parent, row, CaptureSubtree(site.root()));
-    command->setViewBefore(std::move(before));
-    FUndo->push(command);
-    TreeNode* top = command->inserted();
-    selectNode(top);
-    expandNode(top);
-    ShowNodeProperties(top);
-    ViewState after;
-    after.selected = PathOf(top);
-    after.expanded = ChainExpansion(top);
-    command->setViewAfter(std::move(after));
+    // The same place as a new folder's, shown open.
+    InsertAsLastChild(NewFolderParent(), CaptureSubtree(site.root()), tr("Import"), true);
 }
 
 }  // namespace dendrix::ui

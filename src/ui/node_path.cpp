@@ -33,9 +33,7 @@ Subtree CaptureSubtree(const TreeNode* node)
     while (!stack.empty()) {
         const auto [n, depth] = stack.back();
         stack.pop_back();
-        const TMyRec& rec = n->record();
-        out.push_back(
-            {depth, n->caption(), n->imageIndex(), rec.Link, rec.Target, rec.OpenState, rec.ImageName});
+        out.push_back({depth, n->caption(), n->imageIndex(), n->record()});
         const auto& children = n->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
     }

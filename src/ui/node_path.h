@@ -21,10 +21,7 @@ struct SubtreeNode {
     int depth = 0;  // 0 for the copy's top node
     std::string caption;
     std::int32_t imageIndex = nkClosedFolder;
-    std::string link;
-    std::string target;
-    std::string openState;
-    std::string imageName;
+    TMyRec record;
 };
 
 /// A detached subtree in pre-order; what removing it takes away and inserting it puts back.

@@ -98,11 +98,7 @@ TreeNode* TreeModel::insertSubtree(TreeNode* parent, int row, const Subtree& sub
                              ? tree_.insertChild(parent, row, n.caption)
                              : tree_.addChild(chain[static_cast<std::size_t>(n.depth - 1)], n.caption);
         node->setImageIndex(n.imageIndex);
-        TMyRec& rec = node->record();
-        rec.Link = n.link;
-        rec.Target = n.target;
-        rec.OpenState = n.openState;
-        rec.ImageName = n.imageName;
+        node->record() = n.record;
         chain.resize(static_cast<std::size_t>(n.depth));
         chain.push_back(node);
     }
