@@ -273,15 +273,17 @@ void TfrmColors::boxLinkStyleChange()
 void TfrmColors::chkRememberFoldersClick()
 {
     if (host_.updatingFlag()) return;
-    host_.SetSavedState(false);
+    host_.RememberFoldersEdited();
 }
 
 void TfrmColors::chkHighlightClick()
 {
     if (host_.updatingFlag()) return;
     panHighlightColor->setEnabled(chkHighlight->isChecked());
-    host_.SetSavedState(false);
     RebuildCss();
+    const StyleSettings before = shown_;
+    shown_ = styleSettings();
+    host_.StyleSettingsEdited(before);
 }
 
 }  // namespace dendrix::ui

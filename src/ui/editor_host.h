@@ -19,6 +19,9 @@ public:
     /// The colors dialog's settings were changed by the user from `before` to what the dialog
     /// now holds: one undoable edit, which marks the project unsaved.
     virtual void StyleSettingsEdited(const StyleSettings& before) = 0;
+    /// The user turned the dialog's remember-open-folders option: one undoable edit of the
+    /// global options.
+    virtual void RememberFoldersEdited() = 0;
     virtual Prompts& prompts() = 0;
     /// The application folder with a trailing slash.
     virtual QString appDir() const = 0;

@@ -1165,6 +1165,14 @@ void TForm1::chkAutoCloseClick()
     PushGlobalOptions(before, globalOptions(), 0);
 }
 
+void TForm1::RememberFoldersEdited()
+{
+    EndTyping();
+    GlobalOptions before = globalOptions();
+    before.RememberFolders = !before.RememberFolders;
+    PushGlobalOptions(before, globalOptions(), 0);
+}
+
 void TForm1::PushGlobalOptions(const GlobalOptions& before, const GlobalOptions& after, int typing)
 {
     FFrameShown = ToQt(after.TargetFrame);

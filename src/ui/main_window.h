@@ -66,6 +66,7 @@ public:
     /// stays in its read-only data folder.
     void setHelpPage(const QString& page) { FHelpPage = page; }
     void StyleSettingsEdited(const StyleSettings& before) override;
+    void RememberFoldersEdited() override;
 
     // UndoHost
     TreeModel& treeModel() override { return *FModel; }

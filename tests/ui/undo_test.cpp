@@ -195,6 +195,16 @@ void UndoTest::everyActionUndoesAndRedoes_data()
         QVERIFY(e->frmColors()->cssLines()[3].find("line-through") != std::string::npos ||
                 e->frmColors()->cssLines()[2].find("line-through") != std::string::npos);
     }) << 1;
+    QTest::newRow("remember open folders") << QString("r") << Action([](Editor& e) {
+        QTest::mouseClick(e->frmColors()->findChild<QCheckBox*>("chkRememberFolders"), Qt::LeftButton);
+        QVERIFY(e->globalOptions().RememberFolders);
+    }) << 1;
+    QTest::newRow("highlight on, then its colour") << QString("r") << Action([](Editor& e) {
+        QTest::mouseClick(e->frmColors()->findChild<QCheckBox*>("chkHighlight"), Qt::LeftButton);
+        e.prompts.colors.push_back(QColor(1, 2, 3));
+        QTest::mouseClick(e->frmColors()->findChild<ColorSwatch*>("panHighlightColor"), Qt::LeftButton);
+        QCOMPARE(e->frmColors()->styleSettings().HighlightColor, std::optional<TColor>(0x030201));
+    }) << 2;
 }
 
 void UndoTest::everyActionUndoesAndRedoes()

@@ -23,11 +23,12 @@ public:
         styleEdits.push_back(before);
         savedCalls << false;
     }
+    void RememberFoldersEdited() override { savedCalls << false; }
     Prompts& prompts() override { return scripted; }
     QString appDir() const override { return appDir_; }
 
     bool updating = false;
-    QList<bool> savedCalls;  // every SetSavedState argument, in order; false for each style edit
+    QList<bool> savedCalls;  // every SetSavedState argument, in order; false for each edit
     std::vector<StyleSettings> styleEdits;  // the settings before each style edit
     ScriptedPrompts scripted;
 
