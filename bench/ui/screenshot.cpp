@@ -1,28 +1,62 @@
-// Renders the main window, as it is at start and with a small tree, into PNG files, so the
-// layout can be looked at without a display: dendrix_screenshot OUT_PREFIX [WIDTH HEIGHT]
+// Renders every window of the editor into PNG files, so the layout can be looked at without a
+// display: dendrix_screenshot OUT_PREFIX [WIDTH HEIGHT]. The main window at start (at WIDTH by
+// HEIGHT when given), at its minimum size, with a small tree and a document selected, with the
+// find field; the colors dialog; the association prompt; the menus of the New Folder, Open and
+// Save buttons. A Lang.ini beside the program is applied as at a real start; QT_SCALE_FACTOR
+// scales as on a desktop.
+#include "ask_to_associate.h"
+#include "colors_form.h"
+#include "file_association.h"
 #include "main_window.h"
+#include "memory_registry.h"
 #include "node_tree_view.h"
+#include "scripted_prompts.h"
+#include "start_up.h"
 #include "tree_model.h"
 
-#include "scripted_prompts.h"
-
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace dendrix;
 using namespace dendrix::ui;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// A menu shows its entries only once popped up; offscreen it can still be grabbed.
+void SaveMenu(QMenu* menu, QWidget* button, const QString& file)
+{
+    menu->popup(button->mapToGlobal(QPoint(4, 4)));
+    Settle();
+    menu->grab().save(file);
+    menu->hide();
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dendrix");
     test::ScriptedPrompts prompts;
-    TForm1 form(prompts, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    MemoryRegistry registry;
+    // The offer would block; the prompt is grabbed on its own below.
+    registry.setValue(Hive::CurrentUser, "Software\\Corvane\\Dendrix_2.1", "neverAsk2Associate",
+                      RegistryValue{ValueType::String, "YES"});
+    platform::FileAssociation association(registry, "/opt/dendrix/dendrix");
+    StartUp start(
+        prompts, association,
+        AppFolder::Portable((QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString()));
+    TForm1& form = start.mainWindow();
     if (argc > 3)
         form.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
     form.show();
-    QCoreApplication::processEvents();
+    Settle();
     form.grab().save(prefix + QStringLiteral("_start.png"));
 
     form.btnAddFolderClick();
@@ -33,11 +67,34 @@ int main(int argc, char* argv[])
     form.btnAddDocClick();
     form.selectNode(form.tree().nodeAt(1));
     form.ShowNodeProperties(1);
-    QCoreApplication::processEvents();
+    Settle();
     form.grab().save(prefix + QStringLiteral("_tree.png"));
     form.selectNode(form.tree().nodeAt(3));
     form.ShowNodeProperties(3);
-    QCoreApplication::processEvents();
+    Settle();
     form.grab().save(prefix + QStringLiteral("_document.png"));
+    form.ShowFind();
+    Settle();
+    form.grab().save(prefix + QStringLiteral("_find.png"));
+    form.CloseFind();
+
+    form.resize(form.minimumSize());
+    Settle();
+    form.grab().save(prefix + QStringLiteral("_minimum.png"));
+
+    SaveMenu(form.popUpAddFolder, form.btnAddFolder, prefix + QStringLiteral("_menu_new_folder.png"));
+    form.ShowRecentProjects(form.btnOPEN->mapToGlobal(QPoint(4, 4)));
+    Settle();
+    form.popUpRecent->grab().save(prefix + QStringLiteral("_menu_open.png"));
+    form.popUpRecent->hide();
+    SaveMenu(form.popUpSave, form.btnSAVE, prefix + QStringLiteral("_menu_save.png"));
+
+    form.frmColors()->ShowCentredOver(&form);
+    Settle();
+    form.frmColors()->grab().save(prefix + QStringLiteral("_colors.png"));
+    form.frmAskToAssociate()->show();
+    Settle();
+    form.frmAskToAssociate()->grab().save(prefix + QStringLiteral("_associate.png"));
+    form.frmAskToAssociate()->hide();
     return 0;
 }

@@ -44,6 +44,14 @@ void SetCaption(QLabel* label, const QString& text)
     label->resize(label->sizeHint().width(), label->height());
 }
 
+// The designed places, which a longer text may widen but never narrow.
+constexpr int kDesignedWidth = 301;
+constexpr int kSwatchX = 119;
+constexpr int kListWidth = 100;
+constexpr int kFrameMargin = 11;
+constexpr int kGap = 8;
+constexpr char kDesignedX[] = "designedX";
+
 // A light yellow that dark text reads well on, until the author picks another.
 constexpr TColor kDefaultHighlight = 0x99F0FF;
 
@@ -66,7 +74,7 @@ TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     setObjectName(QStringLiteral("frmColors"));
     setWindowTitle(QStringLiteral("Colors and Styles"));
     setFont(DialogFont());
-    setFixedSize(301, 276);
+    setFixedSize(kDesignedWidth, 276);
 
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("Frame1"));
@@ -101,7 +109,8 @@ TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     boxActivatedLinkStyle = makeStyleList(frame_, "boxActivatedLinkStyle", 181, 163);
 
     lblNote = MakeLabel(this, "lblNote", QStringLiteral("Note: most styles work in Internet Explorer only."),
-                        41, 207);
+                        8, 207);
+    lblNote->setWordWrap(true);
 
     // The web options, below the note.
     chkRememberFolders = new QCheckBox(QStringLiteral("Remember open folders across pages"), this);
@@ -112,6 +121,11 @@ TfrmColors::TfrmColors(QWidget* mainWindow, EditorHost& host)
     chkHighlight->setGeometry(8, 250, 200, 20);
     panHighlightColor = MakeSwatch(this, "panHighlightColor", kDefaultHighlight, 212, 250);
     panHighlightColor->setEnabled(false);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Label1, Label2, panBackColor, panTextColor, panLinkColor, panVisitedLinkColor,
+             panActivatedLinkColor, boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle})
+        w->setProperty(kDesignedX, w->x());
 
     setTabOrder(boxLinkStyle, boxVisitedLinkStyle);
     setTabOrder(boxVisitedLinkStyle, boxActivatedLinkStyle);
@@ -137,6 +151,8 @@ QComboBox* TfrmColors::makeStyleList(QWidget* parent, const char* name, int x, i
     box->setEditable(false);
     box->addItems({QStringLiteral("none"), QStringLiteral("underline"), QStringLiteral("overline"),
                    QStringLiteral("line-through")});
+    // The size hint follows the entries, also when a language file renames them.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     box->setGeometry(x, y, 100, 21);
     return box;
 }
@@ -152,8 +168,48 @@ void TfrmColors::FormCreate()
     shown_ = styleSettings();
     RebuildCss();
 
-    if (!LanguageFileExists(host_.appDir())) return;
-    RunGuarded(host_.prompts(), parentWidget(), [&] { ApplyLanguage(LoadLanguageFile(host_.appDir())); });
+    if (LanguageFileExists(host_.appDir()))
+        RunGuarded(host_.prompts(), parentWidget(), [&] { ApplyLanguage(LoadLanguageFile(host_.appDir())); });
+    // Also after a file too short: what it did replace must fit.
+    FitToTexts();
+}
+
+void TfrmColors::FitToTexts()
+{
+    // The colour column moves right only when a caption would reach its swatches.
+    int captions = 0;
+    for (QLabel* label : {lblBackground, lblText, lblLink, lblVLink, lblActivatedLink})
+        captions = std::max(captions, label->x() + label->width() + kGap);
+    const int swatchShift = std::max(0, captions - kSwatchX);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, panBackColor, panTextColor, panLinkColor,
+                                                      panVisitedLinkColor, panActivatedLinkColor})
+        w->move(w->property(kDesignedX).toInt() + swatchShift, w->y());
+
+    // The lists are as wide as their widest entry needs, and the frame holds them.
+    int lists = 0;
+    for (QComboBox* box : {boxLinkStyle, boxVisitedLinkStyle, boxActivatedLinkStyle}) {
+        box->setGeometry(box->property(kDesignedX).toInt() + swatchShift, box->y(),
+                         std::max(kListWidth, box->sizeHint().width()), box->height());
+        lists = std::max(lists, box->x() + box->width());
+    }
+    Label2->move(Label2->property(kDesignedX).toInt() + swatchShift, Label2->y());
+    const int frameWidth = std::max(kDesignedWidth - 8, lists + kFrameMargin);
+
+    // The window takes the frame and the options; the note wraps within it.
+    const int highlight = chkHighlight->sizeHint().width() + 4 + panHighlightColor->width();
+    const int width = std::max({frameWidth + 8, chkRememberFolders->sizeHint().width() + 16, highlight + 16});
+    frame_->resize(frameWidth, frame_->height());
+    const int inner = width - 16;
+    lblNote->setGeometry(8, frame_->geometry().bottom() + 7, inner, lblNote->heightForWidth(inner));
+    // The options keep their designed rows unless a note of several lines pushes them down.
+    const int rowHeight = std::max(20, chkHighlight->sizeHint().height());
+    int y = std::max(226, lblNote->geometry().bottom() + 5);
+    chkRememberFolders->setGeometry(8, y, inner, rowHeight);
+    y += rowHeight + 4;
+    chkHighlight->setGeometry(8, y, chkHighlight->sizeHint().width(), rowHeight);
+    panHighlightColor->move(chkHighlight->geometry().right() + 5,
+                            y + (rowHeight - panHighlightColor->height()) / 2);
+    setFixedSize(width, y + rowHeight + 6);
 }
 
 StyleSettings TfrmColors::styleSettings() const

@@ -66,6 +66,8 @@ private slots:
 private:
     void FormCreate();
     QComboBox* makeStyleList(QWidget* parent, const char* name, int x, int y);
+    // Sizes the lists, the note and the options to their texts and the window to them.
+    void FitToTexts();
 
     EditorHost& host_;
 

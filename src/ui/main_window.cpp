@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -176,6 +177,7 @@ TForm1::TForm1(Prompts& prompts, const QString& appDir, QWidget* parent) : QWidg
     CreateShortcuts();
     // A failure here leaves the window created and usable.
     Guarded([this] { FormCreate(); });
+    FitTexts();
 }
 
 TForm1::~TForm1()
@@ -333,7 +335,11 @@ void TForm1::CreateControls()
     // The find field stands over the tree while it is open.
     txtFind = new QLineEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    txtFind->setPlaceholderText(tr("Find caption or link"));
+    // Short, so that it shows whole in the narrow tree of the smallest window.
+    txtFind->setPlaceholderText(tr("Find"));
+    txtFind->setToolTip(
+        tr("Selects the next node whose caption or link contains the text (Enter: next, "
+           "Esc: close)"));
     txtFind->setClearButtonEnabled(true);
     txtFind->hide();
 
@@ -512,6 +518,64 @@ void TForm1::LayoutControls()
         Tree2->setGeometry(tree);
     }
     for (const auto& [widget, place] : FRightColumn) widget->setGeometry(place.translated(dx, 0));
+}
+
+namespace {
+
+// Lays a row of buttons out between the left edge of its first and the right edge of its last
+// designed place: as designed while every text fits, else each as wide as its text needs plus
+// an even share of what is left. `places` holds the designed places and gets the new ones.
+void FitRow(const QList<QPushButton*>& row, std::vector<std::pair<QWidget*, QRect>>& places)
+{
+    const auto placeOf = [&places](QWidget* w) -> QRect& {
+        return std::find_if(places.begin(), places.end(), [w](const auto& p) { return p.first == w; })
+            ->second;
+    };
+    // The text's room only: the style's minimum width is for looks.
+    const auto needed = [](QPushButton* b) {
+        int content = b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+        if (!b->icon().isNull()) content += b->iconSize().width() + 4;
+        return content + b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+               2 * b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+    };
+    QList<QRect> designed;
+    QList<int> widths;
+    bool fits = true;
+    int total = 0;
+    int gap = std::numeric_limits<int>::max();
+    for (QPushButton* b : row) {
+        designed << placeOf(b);
+        widths << needed(b);
+        total += widths.back();
+        fits = fits && widths.back() <= designed.back().width();
+        if (designed.size() > 1)
+            gap = std::min(gap, designed.back().left() - designed[designed.size() - 2].right() - 1);
+    }
+    if (fits) return;
+    const int n = int(row.size());
+    const int left = designed.front().left();
+    const int span = designed.back().right() + 1 - left;
+    gap = std::clamp((span - total) / (n - 1), 2, gap);
+    const int share = std::max(0, (span - total - gap * (n - 1)) / n);
+    int x = left;
+    for (int i = 0; i < n; ++i) {
+        const QRect place(x, designed[i].y(), widths[i] + share, designed[i].height());
+        placeOf(row[i]) = place;
+        x = place.right() + 1 + gap;
+    }
+}
+
+}  // namespace
+
+void TForm1::FitTexts()
+{
+    // Once, after the language file: the right-hand column still holds the designed places.
+    FitRow({btnAddFolder, btnAddDoc, btnRemove}, FRightColumn);
+    FitRow({btnBuild_Test, btnBuild, btnBrowseOUT}, FRightColumn);
+    // Labels take their text's width; the language file may have changed it.
+    for (QLabel* label : {lblCaption, lblLink, lblLinkTarget, lblInitialState, lblImage, lblTFRAME})
+        label->adjustSize();
+    LayoutControls();
 }
 
 void TForm1::CreateShortcuts()

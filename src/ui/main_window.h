@@ -275,6 +275,7 @@ public:
     QString FHelpPage;  // empty: the one in FAppDir
     /// Folder (with a trailing "/") that held the site imported last; this run only.
     QString LastImportDir;
+    QString FChooseFolder = tr("Choose Folder");  // the import dialog's folder button
 
 signals:
     /// FormShow has run (the command-line project and the association offer are done).
@@ -296,6 +297,8 @@ private:
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
     void LayoutControls();
+    // Widens a row's buttons and labels to their texts, within the designed column.
+    void FitTexts();
     void ApplyMinimumOuterSize();
     void Tree2SelectionChanged();
     void FocusCaption();

@@ -128,7 +128,8 @@ private slots:
             {"lblLink", {19, 106}, "Link:"},
             {"lblVLink", {19, 136}, "Visited Link:"},
             {"lblActivatedLink", {19, 168}, "Activated Link:"},
-            {"lblNote", {41, 207}, "Note: most styles work in Internet Explorer only."},
+            // Left-aligned with the options below it, so that it fits the window whole.
+            {"lblNote", {8, 207}, "Note: most styles work in Internet Explorer only."},
         };
         for (const auto& l : labels) {
             auto* label = child<QLabel>(l.name);
