@@ -20,6 +20,7 @@ void TForm1::mnuImportClick()
     request.directory = LastImportDir.isEmpty() ? FAppDir + QStringLiteral("Projects") : LastImportDir;
     request.filter = QStringLiteral("Sitemaps (*.xml)|*.xml|All Files (*.*)|*.*");
     request.acceptsFolder = true;
+    request.folderButton = FChooseFolder;
     const std::optional<QString> source = FPrompts.openFileName(this, request);
     if (!source || source->isEmpty()) return;
     ImportFrom(*source);

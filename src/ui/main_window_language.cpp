@@ -97,6 +97,11 @@ void TForm1::ApplyLanguage()
 
     mnuSave->setText(text(79));
     mnuSaveAs->setText(text(80));
+
+    // Lines 81 and 82 are the colors dialog's. The import's lines came after them: a file
+    // that ends before one keeps its built-in text, as older files do.
+    if (lang.count() > 83) mnuImport->setText(text(83));
+    if (lang.count() > 84) FChooseFolder = text(84);
 }
 
 }  // namespace dendrix::ui

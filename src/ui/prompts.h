@@ -19,6 +19,7 @@ struct FileDialogRequest {
     QString defaultSuffix;  // added when the typed name has no extension
     bool confirmOverwrite = false;
     bool acceptsFolder = false;  // an open dialog may also choose a folder instead of a file
+    QString folderButton;        // the text of the button that chooses it; empty: "Choose Folder"
 };
 
 /// Every message box, question, file dialog, colour picker, beep and shell call of the

@@ -104,8 +104,9 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
     std::optional<QString> folder;
     if (request.acceptsFolder && !save) {
         if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-            QPushButton* choose =
-                buttons->addButton(QObject::tr("Choose Folder"), QDialogButtonBox::ActionRole);
+            QPushButton* choose = buttons->addButton(
+                request.folderButton.isEmpty() ? QObject::tr("Choose Folder") : request.folderButton,
+                QDialogButtonBox::ActionRole);
             choose->setObjectName(QStringLiteral("btnChooseFolder"));
             QObject::connect(choose, &QPushButton::clicked, &dialog, [&dialog, &folder] {
                 const QFileInfo selected(dialog.selectedFiles().value(0));

@@ -310,6 +310,16 @@ void ImportTest::dialogChoosesAFolderOrAFile()
     });
     QCOMPARE(prompts.openFileName(nullptr, request),
              std::optional<QString>(dir.path() + "/shown/sitemap.xml"));
+    // A translated button keeps its role.
+    request.folderButton = QStringLiteral("Ordner w\u00e4hlen");
+    WhenModal([](QWidget* modal) {
+        auto* button = modal->findChild<QPushButton*>("btnChooseFolder");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Ordner w\u00e4hlen"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QCOMPARE(prompts.openFileName(nullptr, request), std::optional<QString>(dir.path() + "/shown"));
+    request.folderButton.clear();
     // Other dialogs have no such button.
     request.acceptsFolder = false;
     bool hasButton = true;

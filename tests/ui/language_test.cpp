@@ -289,6 +289,35 @@ private slots:
         QCOMPARE(w.frmAskToAssociate()->windowTitle(), QStringLiteral("Dendrix"));
     }
 
+    // The import's two lines follow the web options; a file that ends before one keeps its
+    // built-in text and shows no error.
+    void importLinesAfterTheWebOptions_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("menuEntry");
+        QTest::addColumn<QString>("folderButton");
+        QTest::newRow("83 lines") << 83 << "Import..."
+                                  << "Choose Folder";
+        QTest::newRow("84 lines") << 84 << "L83"
+                                  << "Choose Folder";
+        QTest::newRow("85 lines") << 85 << "L83"
+                                  << "L84";
+    }
+
+    void importLinesAfterTheWebOptions()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, menuEntry);
+        QFETCH(QString, folderButton);
+        writeLang(NumberedLines(count));
+        StartedWindows w(appDir());
+        QVERIFY(w.prompts.log.isEmpty());
+        QCOMPARE(w.form->mnuImport->text(), menuEntry);
+        w.form->mnuImportClick();
+        QCOMPARE(w.prompts.fileRequests.size(), 1);
+        QCOMPARE(w.prompts.fileRequests.front().folderButton, folderButton);
+    }
+
     // The special rules of a complete file: texts used as they are, byte for byte.
     void specialRules()
     {
