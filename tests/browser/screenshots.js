@@ -14,29 +14,46 @@ async function main() {
   const server = await serve(dir);
   try {
     for (const engine of engines) {
-      const browser = await engine.launch();
-      try {
-        for (const width of [1280, 360]) {
-          for (const scheme of ['light', 'dark']) {
+      for (const scheme of ['light', 'dark']) {
+        // Firefox over BiDi cannot emulate the scheme: it starts with it instead.
+        const browser = engine.name === 'firefox'
+          ? await engine.launch({ 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 })
+          : await engine.launch();
+        try {
+          for (const width of [1280, 360]) {
             const { page, close } = await engine.open(browser, { width, height: 640, mobile: width < 400 });
             if (page.emulateMedia) await page.emulateMedia({ colorScheme: scheme });
-            else await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
             await page.goto(server.url());
             if (width < 400) await page.click('#menu-button');
             const name = `${engine.name}-${width}-${scheme}`;
             await page.screenshot({ path: path.join(out, `${name}.png`) });
-            // Keyboard only: into the tree, down to Gadgets, open it, into it.
+            // Keyboard only: into the tree (the menu button, when shown, has the focus after
+            // its click), down to Widgets, close it, down to Gadgets, open it, into it.
             await page.keyboard.press('Tab');
-            if (width < 400) await page.keyboard.press('Tab');
             for (const key of ['ArrowDown', 'ArrowDown', 'ArrowLeft', 'ArrowDown', 'ArrowRight', 'ArrowRight']) {
               await page.keyboard.press(key);
             }
             await page.screenshot({ path: path.join(out, `${name}-keys.png`) });
+            // Home to Site, down to Products, * opens its siblings; End to Help, and Enter opens it
+            // in a new window, as its target says.
+            for (const key of ['Home', 'ArrowDown', '*']) await page.keyboard.press(key);
+            await page.screenshot({ path: path.join(out, `${name}-star.png`) });
+            for (const key of ['End', 'Enter']) await page.keyboard.press(key);
+            await new Promise((r) => { setTimeout(r, 300); });
+            await page.screenshot({ path: path.join(out, `${name}-enter.png`) });
+            // The mouse: Gadgets' connector closes it, Empty folder's icon opens it.
+            if (await page.$eval('#menu-button', (b) => b.getAttribute('aria-expanded') === 'false')) {
+              await page.click('#menu-button');
+            }
+            await page.click('#nodeIcon5');
+            await page.click('#folderIcon10');
+            await new Promise((r) => { setTimeout(r, 300); });
+            await page.screenshot({ path: path.join(out, `${name}-mouse.png`) });
             await close();
           }
+        } finally {
+          await browser.close();
         }
-      } finally {
-        await browser.close();
       }
     }
   } finally {

@@ -128,10 +128,14 @@ function serve(dir, delays = []) {
 }
 
 // Headless Firefox ESR (Debian's) through puppeteer-core over WebDriver BiDi.
-function launchFirefox() {
+// `prefs` are extra Firefox preferences, e.g. a colour scheme, which BiDi cannot emulate.
+function launchFirefox(prefs = {}) {
   // eslint-disable-next-line global-require
   const puppeteer = require('puppeteer-core');
-  return puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true });
+  return puppeteer.launch({
+    browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr', headless: true,
+    extraPrefsFirefox: prefs,
+  });
 }
 
 // The two engines behind one small interface: open(viewport) gives { page, close } where page
