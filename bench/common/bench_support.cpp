@@ -33,8 +33,8 @@ Project GenerateSite(std::size_t count, unsigned seed, unsigned iconEvery)
     auto word = [&] { return std::string(words[rng() % (sizeof words / sizeof *words)]); };
     Project p;
     TreeNode* root = p.tree.addChild(nullptr, "Home");
-    root->record() = FolderRecord();
-    root->record().Link = "index.html";
+    root->setRecord(FolderRecord());
+    root->setLink("index.html");
     std::vector<TreeNode*> folders{root};
     std::size_t made = 1;
     for (std::size_t f = 0; made < count; ++f) {
@@ -47,17 +47,17 @@ Project GenerateSite(std::size_t count, unsigned seed, unsigned iconEvery)
             TreeNode* node = p.tree.addChild(folders[f], caption);
             // The last folder to fill always gets one subfolder, so the tree keeps growing.
             if (rng() % 8 == 0 || (c == 0 && f + 1 == folders.size())) {
-                node->record() = FolderRecord();
-                node->record().OpenState = rng() % 4 ? "0" : "1";
-                if (rng() % 2) node->record().Link = dir + "/index-" + std::to_string(made) + ".html";
+                node->setRecord(FolderRecord());
+                node->setOpenState(rng() % 4 ? "0" : "1");
+                if (rng() % 2) node->setLink(dir + "/index-" + std::to_string(made) + ".html");
                 folders.push_back(node);
             } else {
                 node->setImageIndex(nkDocument);
-                node->record() = DocumentRecord();
-                node->record().Link = dir + "/" + word() + "-" + std::to_string(made) + ".html";
-                if (rng() % iconEvery == 0) node->record().Target = "1";
+                node->setRecord(DocumentRecord());
+                node->setLink(dir + "/" + word() + "-" + std::to_string(made) + ".html");
+                if (rng() % iconEvery == 0) node->setTarget("1");
                 if (rng() % iconEvery == 0)
-                    node->record().ImageName = "ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif";
+                    node->setImageName("ftv2doc_" + std::to_string(1 + rng() % 3) + ".gif");
             }
         }
     }

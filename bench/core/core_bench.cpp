@@ -1,6 +1,8 @@
 // Writing and reading a large project file, each against the floor of the same machine in the
-// same run: `cat` of the file for reading, `dd conv=fsync` of it for writing. Peak memory while
-// reading is measured in a fresh process per run (VmHWM), less the file's size, per node.
+// same run: `cat` of the file for reading, `dd conv=fsync` of it for writing. Reading is also
+// timed as a user meets it, `dendrix-cli check` as a whole fresh process against a fresh `cat`
+// process, taken in turns. Peak memory while reading is measured in a fresh process per run
+// (VmHWM), less the file's size, per node.
 #include "file_io.h"
 #include "bench_support.h"
 #include "project_file.h"
@@ -32,7 +34,25 @@ Project gProject;
 std::size_t gFileSize = 0;
 
 // Best (lowest) seconds per run of each measurement.
-double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0;
+double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0, gCheck = 0, gCheckFloor = 0;
+
+/// `dendrix-cli check` and `cat` of the file, each a fresh process timed whole, in turns so
+/// that both meet the same load; the best of each.
+void MeasureCheckProcess(int rounds)
+{
+    const std::string devNull = "/dev/null";
+    for (int round = 0; round < rounds; ++round) {
+        auto start = Clock::now();
+        if (Run({"cat", gFile}, devNull.c_str()) != 0) return;
+        Keep(gCheckFloor, Seconds(start));
+        start = Clock::now();
+        if (Run({DENDRIX_CLI, "check", gFile}, devNull.c_str()) != 0) {
+            gCheck = 0;
+            return;
+        }
+        Keep(gCheck, Seconds(start));
+    }
+}
 
 
 void BM_Write(benchmark::State& state)
@@ -175,12 +195,14 @@ int main(int argc, char** argv)
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) gSelf.assign(self, static_cast<std::size_t>(n));
 
-    gProject = GenerateSite(gNodes, 42, 20);
-    SaveProjectFile(gFile, gProject.tree, gProject.settings);
+    SaveProjectFile(gFile, GenerateSite(gNodes, 42, 20).tree, {});
+    // Written as the editor holds a project after opening it: read back from its file.
+    if (LoadProjectFile(gFile, gProject) != ReadStatus::Ok) return 1;
     gFileSize = ReadFileBytes(gFile).size();
     std::printf("Project: %zu nodes, %.1f MB file\n", gNodes, gFileSize / 1e6);
 
     benchmark::RunSpecifiedBenchmarks();
+    MeasureCheckProcess(gNodes >= 100000 ? 7 : 2);
 
     // Peak memory while reading, each run in a fresh process; the lowest of three.
     long extra = -1;
@@ -219,15 +241,19 @@ int main(int argc, char** argv)
                 gWrite * 1e3, mb / gWrite, gWriteFloor * 1e3, mb / gWriteFloor, gWrite / gWriteFloor);
     std::printf("  read   %8.1f ms  %7.1f MB/s   floor cat            %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gRead * 1e3, mb / gRead, gReadFloor * 1e3, mb / gReadFloor, gRead / gReadFloor);
+    std::printf("  dendrix-cli check, whole fresh process: %8.1f ms   cat, whole fresh process %8.1f ms   ratio %.2f\n",
+                gCheck * 1e3, gCheckFloor * 1e3, gCheck / gCheckFloor);
     std::printf("  read, first in a fresh process:        %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n",
                 coldRead * 1e3, mb / coldRead, coldRead / gReadFloor);
     std::printf("  read, allocator keeping freed memory:  %8.1f ms  %7.1f MB/s   ratio to cat %.2f\n",
                 recycledRead * 1e3, mb / recycledRead, recycledRead / gReadFloor);
     std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6,
                 perNode);
-    const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && mb / gWrite >= 100 &&
-                     mb / gRead >= 100 && extra >= 0 && perNode < 300;
-    std::printf("  goals (each within 10x of its floor, >= 100 MB/s, < 300 bytes/node): %s%s\n",
+    const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && gCheck > 0 &&
+                     gCheck <= 10 * gCheckFloor && mb / gWrite >= 100 && mb / gRead >= 100 && extra >= 0 &&
+                     perNode <= 120;
+    std::printf("  goals (write, read and check each within 10x of its floor, >= 100 MB/s, <= 120 bytes/node): "
+                "%s%s\n",
                 met ? "met" : "NOT met", gNodes < 1000000 ? " (they are set for 1,000,000 nodes)" : "");
 
     std::remove((gDir + "/written.dnx").c_str());

@@ -28,21 +28,21 @@ NodeTree MakeTree(int count)
 {
     NodeTree tree;
     TreeNode* root = tree.addChild(nullptr, "Root Folder");
-    root->record() = FolderRecord();
+    root->setRecord(FolderRecord());
     const int folders = count >= 1000 ? 100 : 1;
     const int subfolders = count >= 1000 ? 10 : 1;
     const int docs = std::max(1, (count - 1 - folders - folders * subfolders) / (folders * subfolders));
     for (int f = 0; f < folders; ++f) {
         TreeNode* folder = tree.addChild(root, "Folder " + std::to_string(f));
-        folder->record() = FolderRecord();
+        folder->setRecord(FolderRecord());
         for (int s = 0; s < subfolders; ++s) {
             TreeNode* sub = tree.addChild(folder, "Section " + std::to_string(s));
-            sub->record() = FolderRecord();
+            sub->setRecord(FolderRecord());
             for (int d = 0; d < docs; ++d) {
                 TreeNode* doc = tree.addChild(sub, "Page " + std::to_string(d));
                 doc->setImageIndex(nkDocument);
-                doc->record() = DocumentRecord();
-                doc->record().Link = "page" + std::to_string(d) + ".htm";
+                doc->setRecord(DocumentRecord());
+                doc->setLink("page" + std::to_string(d) + ".htm");
             }
         }
     }

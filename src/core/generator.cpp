@@ -168,29 +168,6 @@ std::string JsEscape(std::string_view text, ScriptText kind)
 
 namespace {
 
-/// Walks over a large tree wait on memory: node, record and texts are separate blocks.
-/// Asking for them a few nodes ahead, in the order each becomes known, hides the waits.
-inline void Prefetch(const std::vector<const TreeNode*>& nodes, std::size_t i)
-{
-#if defined(__GNUC__)
-    if (i + 16 < nodes.size()) __builtin_prefetch(nodes[i + 16]);
-    if (i + 8 < nodes.size()) {
-        // A record spans two cache lines: link and target, then state and image name.
-        const char* record = reinterpret_cast<const char*>(&nodes[i + 8]->record());
-        __builtin_prefetch(record);
-        __builtin_prefetch(record + sizeof(TMyRec) - 1);
-        __builtin_prefetch(nodes[i + 8]->caption().data());
-    }
-    if (i + 4 < nodes.size()) {
-        __builtin_prefetch(nodes[i + 4]->record().Link.data());
-        __builtin_prefetch(nodes[i + 4]->record().ImageName.data());
-    }
-#else
-    (void)nodes;
-    (void)i;
-#endif
-}
-
 template <class Out>
 void AppendChunk(Out& out, int chunk)
 {
@@ -206,9 +183,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     // One walk gathers what the blocks before the data lines need, so that only the data
     // lines visit the nodes again: each node's parent, whether it is open at start, and the icon number of every node that names an image (distinct names in order of
     // first appearance, folders included).
-    std::vector<const TreeNode*> nodes;
-    nodes.reserve(count);
-    tree.forEach([&nodes](const TreeNode* node) { nodes.push_back(node); });
+    const std::vector<TreeNode*>& nodes = tree.preOrder();
     std::vector<std::uint32_t> parentOf(count);
     std::vector<char> open(count);
     std::unordered_map<std::string_view, std::uint32_t> iconNumbers;
@@ -217,15 +192,13 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     for (std::uint32_t i = 0; i < count; ++i) {
         {
             const TreeNode* node = nodes[i];
-            Prefetch(nodes, i);
             const TreeNode* parent = node->parent();
             parentOf[i] = parent ? static_cast<std::uint32_t>(tree.absoluteIndex(parent)) : kNoParent;
-            const TMyRec& record = node->record();
+            const std::string_view imageName = node->imageName();
             open[i] = IsMarkedOpen(*node);
-            if (!record.ImageName.empty()) {
-                const auto it =
-                    iconNumbers.try_emplace(record.ImageName, static_cast<std::uint32_t>(icons.size())).first;
-                if (it->second == icons.size()) icons.push_back(record.ImageName);
+            if (!imageName.empty()) {
+                const auto it = iconNumbers.try_emplace(imageName, static_cast<std::uint32_t>(icons.size())).first;
+                if (it->second == icons.size()) icons.push_back(imageName);
                 iconCases.emplace_back(i, it->second);
             }
         }
@@ -294,10 +267,9 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     std::vector<std::uint32_t>& hangOn = parentOf;
     for (std::size_t i = 0; i < count; ++i) {
         const TreeNode* node = nodes[i];
-        Prefetch(nodes, i);
-        const std::string& caption = node->caption();
-        const std::string& link = node->record().Link;
-        const std::string& target = node->record().Target;
+        const std::string_view caption = node->caption();
+        const std::string_view link = node->link();
+        const std::string_view target = node->target();
         const std::uint32_t parentEntry = parentOf[i] != kNoParent ? hangOn[parentOf[i]] : 0;
         const bool document = i > 0 && node->isDocument();
         hangOn[i] = document ? parentEntry : static_cast<std::uint32_t>(i);

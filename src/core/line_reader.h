@@ -13,14 +13,14 @@
 
 namespace dendrix {
 
-/// Finds line ends (CR or LF) 64 bytes at a time: the compares for one block serve every
-/// short line in it, which is most of what reading a large project file costs.
+/// Finds line ends (CR or LF) and NULs 64 bytes at a time: the compares for one block serve
+/// every short line in it, which is most of what reading a large project file costs.
 class LineEndFinder {
 public:
     /// Forgets the block in hand; needed whenever the bytes under it move or change.
     void reset() { len_ = 0; }
 
-    /// The first CR or LF in [from, end), or end.
+    /// The first CR, LF or NUL in [from, end), or end.
     const char* find(const char* from, const char* end)
     {
         for (;;) {
@@ -43,11 +43,13 @@ private:
         if (len == 64) {
             const __m128i cr = _mm_set1_epi8('\r');
             const __m128i lf = _mm_set1_epi8('\n');
+            const __m128i nul = _mm_setzero_si128();
             std::uint64_t mask = 0;
             for (int i = 0; i < 4; ++i) {
                 const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-                const auto bits = static_cast<unsigned>(
-                    _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+                const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
+                const auto bits =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(chunk, nul))));
                 mask |= std::uint64_t(bits) << (16 * i);
             }
             return mask;
@@ -55,7 +57,7 @@ private:
 #endif
         std::uint64_t mask = 0;
         for (std::size_t i = 0; i < len; ++i)
-            if (p[i] == '\r' || p[i] == '\n') mask |= std::uint64_t(1) << i;
+            if (p[i] == '\r' || p[i] == '\n' || p[i] == '\0') mask |= std::uint64_t(1) << i;
         return mask;
     }
 
@@ -69,67 +71,35 @@ private:
 /// Lines are whole, whatever their length. The views point into the scanned text.
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view text) : pos_(text.data()), end_(text.data() + text.size())
-    {
-        if (const void* nul = std::memchr(pos_, '\0', text.size())) end_ = static_cast<const char*>(nul);
-    }
+    explicit LineScanner(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) {}
 
     /// Stores the next line in `line` and returns true, or returns false at the end.
     bool next(std::string_view& line)
     {
-        if (pos_ == end_) return false;
+        if (atEnd()) return false;
         const char* p = finder_.find(pos_, end_);
         line = std::string_view(pos_, static_cast<std::size_t>(p - pos_));
         if (p != end_) {
-            if (*p == '\r' && p + 1 != end_ && p[1] == '\n') ++p;
-            ++p;
+            if (*p == '\0') {
+                end_ = p;  // found on the way, like every other line end
+            } else {
+                if (*p == '\r' && p + 1 != end_ && p[1] == '\n') ++p;
+                ++p;
+            }
         }
         pos_ = p;
         return true;
     }
 
-    bool atEnd() const { return pos_ == end_; }
+    bool atEnd()
+    {
+        if (pos_ != end_ && *pos_ == '\0') end_ = pos_;
+        return pos_ == end_;
+    }
 
 private:
     const char* pos_;
     const char* end_;
-    LineEndFinder finder_;
-};
-
-/// LineScanner's rules over a file read in chunks, so that a large file is never held whole.
-/// A view returned by next() stays valid until the next call to next() or atEnd().
-class FileLineScanner {
-public:
-    /// Reads from `fd`, which stays the caller's; a failing read throws
-    /// Error("Cannot open file <path>").
-    FileLineScanner(int fd, std::string path, std::size_t chunkSize = std::size_t(1) << 20);
-
-    bool next(std::string_view& line)
-    {
-        // The common case, a whole line in the buffer, stays inline.
-        const char* data = buffer_.data();
-        const char* end = data + end_;
-        const char* p = finder_.find(data + begin_, end);
-        if (p != end && (p + 1 != end || *p == '\n')) {
-            line = std::string_view(data + begin_, static_cast<std::size_t>(p - (data + begin_)));
-            if (*p == '\r' && p[1] == '\n') ++p;
-            begin_ = static_cast<std::size_t>(p + 1 - data);
-            return true;
-        }
-        return nextSlow(line);
-    }
-    bool atEnd();
-
-private:
-    bool nextSlow(std::string_view& line);
-    void fill();
-
-    int fd_;
-    std::string path_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;  // the unread bytes are [begin_, end_)
-    std::size_t end_ = 0;
-    bool eof_ = false;
     LineEndFinder finder_;
 };
 

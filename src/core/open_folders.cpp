@@ -4,7 +4,7 @@ namespace dendrix {
 
 bool IsMarkedOpen(const TreeNode& node)
 {
-    const std::string& state = node.record().OpenState;
+    const std::string_view state = node.openState();
     return !node.isDocument() && state.size() == 1 && state[0] == '1';
 }
 

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,15 +28,19 @@ constexpr std::string_view kRememberYes = "REMEMBER_FOLDERS_YES";
 constexpr std::string_view kRememberNo = "REMEMBER_FOLDERS_NO";
 constexpr std::string_view kCrLf = "\r\n";
 
+std::string TooLarge()
+{
+    return "The project file is larger than 4 GiB, more than the editor can hold";
+}
+
 // ---------------------------------------------------------------------------------------
 // Reading
 
 /// Lines of the file; a position past the last line reads as an empty line.
-template <class Scanner>
 class Lines {
 public:
     /// `reached`, when given, counts the lines read: messages say where reading stopped.
-    Lines(Scanner& scanner, std::size_t* reached) : scanner_(scanner), reached_(reached)
+    Lines(std::string_view text, std::size_t* reached) : scanner_(text), reached_(reached)
     {
         if (reached_) *reached_ = 0;
     }
@@ -48,21 +54,20 @@ public:
     bool atEnd() { return scanner_.atEnd(); }
 
 private:
-    Scanner& scanner_;
+    LineScanner scanner_;
     std::size_t* reached_;
 };
 
 /// Checks, before any node is built, that the tree section ends and is not too large:
-/// floods of line ends would otherwise each become a node. Leaves the refusals of a file
-/// that is no project or of a newer version, and a version that does not parse, to the
-/// reader itself.
-template <class Scanner>
-void CheckTreeSection(Scanner& scanner, std::size_t* lineReached)
+/// floods of line ends would otherwise each become a node. Returns the number of its lines.
+/// Leaves the refusals of a file that is no project or of a newer version, and a version
+/// that does not parse, to the reader itself.
+std::size_t CheckTreeSection(std::string_view text, std::size_t* lineReached)
 {
-    Lines<Scanner> lines(scanner, lineReached);
-    if (lines.next() != kProjectHeader) return;
+    Lines lines(text, lineReached);
+    if (lines.next() != kProjectHeader) return 0;
     std::int32_t version = 0;
-    if (!TryParseInteger(lines.next(), version) || version >= 2100) return;
+    if (!TryParseInteger(lines.next(), version) || version >= 2100) return 0;
     std::size_t items = 0;
     for (;;) {
         if (lines.atEnd())
@@ -74,19 +79,16 @@ void CheckTreeSection(Scanner& scanner, std::size_t* lineReached)
     if (items > kMaxProjectItems)
         throw Error("The project has more than " + std::to_string(kMaxProjectItems) +
                     " items, more than the editor can show");
+    return items;
 }
 
 /// Builds the tree from the lines up to the kind marker, placing each line against the node
 /// made for the line before it. CheckTreeSection has found the marker.
-template <class Scanner>
-void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
+void ReadTree(Lines& lines, NodeTree::Loader& loader)
 {
     std::vector<TreeNode*> path;  // the node made for the previous line and its ancestors
     std::optional<Error> levelError;
-    for (;;) {
-        if (lines.atEnd())
-            throw Error("Incomplete project file: the line \"" + std::string(kKindMarker) +
-                        "\" that ends the tree is missing");
+    while (!lines.atEnd()) {
         const std::string_view line = lines.next();
         if (line == kKindMarker) break;
         if (levelError) continue;
@@ -103,22 +105,22 @@ void ReadTree(Lines<Scanner>& lines, NodeTree& tree)
         }
         TreeNode* parent = level == 0 ? nullptr : path[level - 1];
         path.resize(level);
-        path.push_back(tree.addChild(parent, std::string(caption)));
+        path.push_back(loader.add(parent, caption));
     }
     if (levelError) throw *levelError;
+    loader.finish();
 }
 
-/// Fills one text field of every node from the lines up to `endMarker`.
-template <class Scanner>
-void ReadTextSection(Lines<Scanner>& lines, const NodeTree& tree, std::string_view endMarker,
-                     std::string TMyRec::*field)
+/// Fills one text field of every node from the lines up to `endMarker`. The texts stay
+/// where they lie in the file's bytes, which the tree keeps.
+void ReadTextSection(Lines& lines, const NodeTree& tree, std::string_view endMarker, RecordField field)
 {
     const std::vector<TreeNode*>& nodes = tree.preOrder();
     for (std::size_t n = 0;; ++n) {
         const std::string_view line = lines.next();
         if (line == endMarker) return;
         if (n >= nodes.size()) throw Error("Invalid index");
-        (nodes[n]->record().*field).assign(line);
+        nodes[n]->setText(field, line);
     }
 }
 
@@ -135,16 +137,16 @@ std::int32_t ReadDecoration(std::string_view line)
 template <class F>
 void WalkWithDepth(const NodeTree& tree, F&& f)
 {
-    std::vector<std::pair<const std::vector<TreeNode*>*, std::size_t>> stack{{&tree.topLevel(), 0}};
+    std::vector<std::pair<NodeList, std::size_t>> stack{{tree.topLevel(), 0}};
     while (!stack.empty()) {
         auto& [siblings, pos] = stack.back();
-        if (pos == siblings->size()) {
+        if (pos == siblings.size()) {
             stack.pop_back();
             continue;
         }
-        const TreeNode* node = (*siblings)[pos++];
+        const TreeNode* node = siblings[pos++];
         f(node, stack.size() - 1);
-        if (node->childCount() > 0) stack.emplace_back(&node->children(), 0);
+        if (node->childCount() > 0) stack.emplace_back(node->children(), 0);
     }
 }
 
@@ -173,7 +175,7 @@ void Check(const NodeTree& tree, const ProjectSettings& settings)
 
     std::size_t n = 0;
     tree.forEach([&](const TreeNode* node) {
-        const std::string& caption = node->caption();
+        const std::string_view caption = node->caption();
         if (HasLineBreakOrNul(caption))
             Refuse(n, *node, "its caption contains a line break or NUL character");
         if (HasLeadingIndentation(caption))
@@ -181,11 +183,10 @@ void Check(const NodeTree& tree, const ProjectSettings& settings)
         if (!node->parent() && caption == kKindMarker)
             Refuse(n, *node,
                    "its caption equals the line \"" + std::string(kKindMarker) + "\" that ends the tree");
-        const TMyRec& rec = node->record();
-        CheckField(n, *node, "Link", rec.Link, kTargetMarker);
-        CheckField(n, *node, "Target", rec.Target, kStateMarker);
-        CheckField(n, *node, "OpenState", rec.OpenState, kOptionMarker);
-        CheckField(n, *node, "ImageName", rec.ImageName, kEndMarker);
+        CheckField(n, *node, "Link", node->link(), kTargetMarker);
+        CheckField(n, *node, "Target", node->target(), kStateMarker);
+        CheckField(n, *node, "OpenState", node->openState(), kOptionMarker);
+        CheckField(n, *node, "ImageName", node->imageName(), kEndMarker);
         ++n;
     });
 }
@@ -208,10 +209,10 @@ void WriteTree(Out& out, const NodeTree& tree)
 }
 
 template <class Out>
-void WriteTextSection(Out& out, const NodeTree& tree, std::string_view marker, std::string TMyRec::*field)
+void WriteTextSection(Out& out, const NodeTree& tree, std::string_view marker, RecordField field)
 {
     Line(out, marker);
-    tree.forEach([&](const TreeNode* node) { Line(out, node->record().*field); });
+    tree.forEach([&](const TreeNode* node) { Line(out, node->text(field)); });
 }
 
 std::string Decoration(std::int32_t index)
@@ -228,10 +229,9 @@ void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& setting
     WriteTree(out, tree);
     Line(out, kKindMarker);
     tree.forEach([&](const TreeNode* node) { Line(out, node->isDocument() ? "2" : "0"); });
-    Line(out, kLinkMarker);
-    tree.forEach([&](const TreeNode* node) { Line(out, node->record().Link); });
-    WriteTextSection(out, tree, kTargetMarker, &TMyRec::Target);
-    WriteTextSection(out, tree, kStateMarker, &TMyRec::OpenState);
+    WriteTextSection(out, tree, kLinkMarker, RecordField::Link);
+    WriteTextSection(out, tree, kTargetMarker, RecordField::Target);
+    WriteTextSection(out, tree, kStateMarker, RecordField::OpenState);
 
     const GlobalOptions& options = settings.options;
     const StyleSettings& style = settings.style;
@@ -245,7 +245,7 @@ void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& setting
     Line(out, Decoration(style.VisitedLinkStyle));
     Line(out, Decoration(style.ActivatedLinkStyle));
     Line(out, options.AutoClose ? kAutoCloseYes : kAutoCloseNo);
-    WriteTextSection(out, tree, kImageMarker, &TMyRec::ImageName);
+    WriteTextSection(out, tree, kImageMarker, RecordField::ImageName);
     Line(out, kEndMarker);
     if (options.RememberFolders || style.HighlightColor) {
         Line(out, kWebMarker);
@@ -255,17 +255,21 @@ void WriteProject(Out& out, const NodeTree& tree, const ProjectSettings& setting
     }
 }
 
-template <class Scanner>
-ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
+/// Reads the project in `bytes`, which the new tree keeps as the store of its texts.
+ReadStatus ReadProject(ByteBlock bytes, Project& out, std::size_t* lineReached)
 {
-    Lines<Scanner> lines(scanner, lineReached);
+    const std::size_t items = CheckTreeSection(bytes.view(), lineReached);
+    Lines lines(bytes.view(), lineReached);
     if (lines.next() != kProjectHeader) return ReadStatus::NotAProject;
     const std::int32_t version = ParseInteger(lines.next());
     if (version >= 2100) return ReadStatus::NewerVersion;
 
     Project project;
     NodeTree& tree = project.tree;
-    ReadTree(lines, tree);
+    {
+        NodeTree::Loader loader(tree, std::move(bytes), items);  // the bytes stay where they are
+        ReadTree(lines, loader);
+    }
 
     const std::vector<TreeNode*>& nodes = tree.preOrder();
     const std::size_t count = nodes.size();
@@ -277,9 +281,9 @@ ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
         if (n >= count) throw Error("Invalid index");
         nodes[n]->setImageIndex(kind);
     }
-    ReadTextSection(lines, tree, kTargetMarker, &TMyRec::Link);
-    ReadTextSection(lines, tree, kStateMarker, &TMyRec::Target);
-    ReadTextSection(lines, tree, kOptionMarker, &TMyRec::OpenState);
+    ReadTextSection(lines, tree, kTargetMarker, RecordField::Link);
+    ReadTextSection(lines, tree, kStateMarker, RecordField::Target);
+    ReadTextSection(lines, tree, kOptionMarker, RecordField::OpenState);
 
     GlobalOptions& options = project.settings.options;
     StyleSettings& style = project.settings.style;
@@ -299,7 +303,7 @@ ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
         const std::string_view line = lines.next();
         if (line == kEndMarker) break;
         if (n >= count) throw Error("Invalid index");
-        nodes[n]->record().ImageName.assign(line);
+        nodes[n]->setImageName(line);
     }
     if (!lines.atEnd() && lines.next() == kWebMarker) {
         const std::string_view remember = lines.next();
@@ -321,12 +325,12 @@ ReadStatus ReadProject(Scanner& scanner, Project& out, std::size_t* lineReached)
 
 ReadStatus ReadProjectText(std::string_view bytes, Project& out, std::size_t* lineReached)
 {
-    {
-        LineScanner tree(bytes);
-        CheckTreeSection(tree, lineReached);
-    }
-    LineScanner scanner(bytes);
-    return ReadProject(scanner, out, lineReached);
+    if (lineReached) *lineReached = 0;
+    if (bytes.size() > TextStore::kMaxBytes) throw Error(TooLarge());
+    ByteBlock block(bytes.size());
+    if (!bytes.empty()) std::memcpy(block.data(), bytes.data(), bytes.size());
+    block.setSize(bytes.size());
+    return ReadProject(std::move(block), out, lineReached);
 }
 
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings)
@@ -347,17 +351,28 @@ std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settin
 ReadStatus LoadProjectFile(const std::string& path, Project& out, std::size_t* lineReached)
 {
     if (lineReached) *lineReached = 0;
-    // Read in chunks: the file is never held whole beside the tree made from it. A small
-    // file needs no more than its own size of buffer.
+    // The file is read whole into the block that becomes the tree's text store, so that
+    // the tree's texts are the file's own bytes, neither copied nor allocated one by one.
     const InputFile file(path);
-    const std::size_t chunk = std::clamp<std::size_t>(file.size() + 1, 4096, std::size_t(1) << 20);
-    {
-        FileLineScanner tree(file.fd(), path, chunk);
-        CheckTreeSection(tree, lineReached);
+    if (file.size() > TextStore::kMaxBytes) throw Error(TooLarge());
+    ByteBlock block(file.size() + 1);  // one byte more shows whether the file has grown
+    std::size_t used = 0;
+    for (;;) {
+        if (used == block.capacity()) {
+            if (used >= TextStore::kMaxBytes) throw Error(TooLarge());
+            ByteBlock grown(std::min<std::size_t>(2 * used, TextStore::kMaxBytes + 1));
+            std::memcpy(grown.data(), block.data(), used);
+            block = std::move(grown);
+        }
+        ssize_t n;
+        do n = ::read(file.fd(), block.data() + used, block.capacity() - used);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) throw Error("Cannot open file " + path);
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
     }
-    if (::lseek(file.fd(), 0, SEEK_SET) != 0) throw Error("Cannot open file " + path);
-    FileLineScanner scanner(file.fd(), path, chunk);
-    return ReadProject(scanner, out, lineReached);
+    block.setSize(used);
+    return ReadProject(std::move(block), out, lineReached);
 }
 
 void SaveProjectFile(const std::string& path, const NodeTree& tree, const ProjectSettings& settings)

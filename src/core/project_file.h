@@ -60,7 +60,7 @@ ReadStatus ReadProjectText(std::string_view bytes, Project& out, std::size_t* li
 /// target, state or image text equal to the marker that ends its own section.
 std::string WriteProjectText(const NodeTree& tree, const ProjectSettings& settings);
 
-/// ReadProjectText on the file at `path`, read in chunks ("Cannot open file %s" when it
+/// ReadProjectText on the file at `path`, read whole ("Cannot open file %s" when it
 /// cannot be read or is not a regular file).
 ReadStatus LoadProjectFile(const std::string& path, Project& out, std::size_t* lineReached = nullptr);
 

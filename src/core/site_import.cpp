@@ -96,7 +96,7 @@ public:
             });
             TreeNode* parent = made[folder];
             parent->setImageIndex(nkClosedFolder);
-            parent->record() = FolderRecord();
+            parent->setRecord(FolderRecord());
             for (const std::size_t c : children) {
                 if (!keep[c]) continue;
                 const Entry& e = entries_[c];
@@ -106,10 +106,10 @@ public:
                     continue;
                 }
                 made[c]->setImageIndex(nkDocument);
-                made[c]->record() = DocumentRecord();
-                made[c]->record().Link = e.link;
+                made[c]->setRecord(DocumentRecord());
+                made[c]->setLink(e.link);
                 // The first child is the folder's best page when it has one.
-                if (parent->childCount() == 1 && e.rank != kOther) parent->record().Link = e.link;
+                if (parent->childCount() == 1 && e.rank != kOther) parent->setLink(e.link);
             }
         }
         return tree;

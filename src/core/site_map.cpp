@@ -52,11 +52,11 @@ bool IsZeroTarget(std::string_view target)
 /// An entry's list item up to its caption's end: a link when it has one.
 std::string Entry(const TreeNode& node, const GlobalOptions& options)
 {
-    const TMyRec& record = node.record();
-    if (record.Link.empty()) return "<li>" + CaptionText(node.caption());
+    const std::string_view link = node.link();
+    if (link.empty()) return "<li>" + CaptionText(node.caption());
     // Targets as the tree script reads them: a number equal to 0, and every folder, go to the frame.
-    const bool frame = !node.isDocument() || IsZeroTarget(record.Target);
-    return "<li><a href=\"" + Attribute(record.Link) + "\" target=\"" +
+    const bool frame = !node.isDocument() || IsZeroTarget(node.target());
+    return "<li><a href=\"" + Attribute(link) + "\" target=\"" +
            (frame ? Attribute(options.TargetFrame) : std::string("_blank")) + "\">" + CaptionText(node.caption()) +
            "</a>";
 }
@@ -73,19 +73,19 @@ void WriteSiteMap(Out& out, const NodeTree& tree, const ProjectSettings& setting
                "  a { display: inline-block; min-height: 24px; }\r\n</style>\r\n</head>\r\n<body>\r\n<main>\r\n"
                "<h1>Site map</h1>\r\n<nav aria-label=\"Site map\">\r\n<ul>\r\n");
     // Each level: the siblings and the position of the next one; a level ends its list.
-    std::vector<std::pair<const std::vector<TreeNode*>*, std::size_t>> stack{{&tree.topLevel(), 0}};
+    std::vector<std::pair<NodeList, std::size_t>> stack{{tree.topLevel(), 0}};
     while (!stack.empty()) {
         auto& [siblings, pos] = stack.back();
-        if (pos == siblings->size()) {
+        if (pos == siblings.size()) {
             stack.pop_back();
             out.append(stack.empty() ? "</ul>\r\n" : "</ul>\r\n</li>\r\n");
             continue;
         }
-        const TreeNode* node = (*siblings)[pos++];
+        const TreeNode* node = siblings[pos++];
         out.append(Entry(*node, settings.options));
         if (node->childCount() > 0) {
             out.append("\r\n<ul>\r\n");
-            stack.emplace_back(&node->children(), 0);
+            stack.emplace_back(node->children(), 0);
         } else {
             out.append("</li>\r\n");
         }

@@ -46,6 +46,18 @@ void* detail::AllocateChunk(std::size_t bytes)
     return chunk;
 }
 
+void detail::AdviseHugePages(void* start, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const auto from = (reinterpret_cast<std::uintptr_t>(start) + kHugeChunk - 1) & ~(std::uintptr_t(kHugeChunk) - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(std::uintptr_t(kHugeChunk) - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 void detail::FreeChunk(void* chunk, std::size_t bytes) noexcept
 {
 #if defined(__linux__)

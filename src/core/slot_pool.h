@@ -15,6 +15,8 @@ namespace detail {
 inline constexpr std::size_t kHugeChunk = std::size_t(2) << 20;
 void* AllocateChunk(std::size_t bytes);
 void FreeChunk(void* chunk, std::size_t bytes) noexcept;
+/// Offers the whole huge pages inside a large block of other memory to the system.
+void AdviseHugePages(void* start, std::size_t bytes) noexcept;
 }  // namespace detail
 
 /// Fixed-size storage for many objects of one type: slots are carved from growing chunks and
@@ -47,6 +49,12 @@ public:
         if (next_ == end_) grow();
         return next_++;
     }
+    /// Makes the next n allocations come from one run of adjacent slots, as long as no
+    /// freed slot is waiting to be reused.
+    void reserve(std::size_t n)
+    {
+        if (static_cast<std::size_t>(end_ - next_) < n) addChunk(n);
+    }
     void deallocate(void* p)
     {
         Slot* slot = static_cast<Slot*>(p);
@@ -66,12 +74,16 @@ private:
 
     void grow()
     {
+        addChunk(nextChunk_);
+        nextChunk_ = std::min(nextChunk_ * 2, kMaxChunk);
+    }
+    void addChunk(std::size_t count)
+    {
         chunks_.reserve(chunks_.size() + 1);
-        const std::size_t bytes = nextChunk_ * sizeof(Slot);
+        const std::size_t bytes = count * sizeof(Slot);
         chunks_.emplace_back(static_cast<Slot*>(detail::AllocateChunk(bytes)), bytes);
         next_ = chunks_.back().first;
-        end_ = next_ + nextChunk_;
-        nextChunk_ = std::min(nextChunk_ * 2, kMaxChunk);
+        end_ = next_ + count;
     }
     void freeChunks() noexcept
     {

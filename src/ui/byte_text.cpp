@@ -38,7 +38,7 @@ int ValidSequence(const unsigned char* p, const unsigned char* end, char32_t& cp
 
 }  // namespace
 
-QString ToQt(const std::string& bytes)
+QString ToQt(std::string_view bytes)
 {
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace dendrix::ui {
 
@@ -10,7 +11,7 @@ namespace dendrix::ui {
 /// Valid UTF-8 decodes as such; every byte that is not part of valid UTF-8 becomes the
 /// lone surrogate U+DC00+byte (U+DC80..U+DCFF), which FromQt turns back into the same byte. So
 /// FromQt(ToQt(b)) == b for every byte string b.
-QString ToQt(const std::string& bytes);
+QString ToQt(std::string_view bytes);
 std::string FromQt(const QString& text);
 
 }  // namespace dendrix::ui

@@ -40,22 +40,21 @@ void Reopen(UndoHost& host, const NodeTree& tree, const NodePath& top, const std
     }
 }
 
-const std::string& TextOf(const TreeNode& node, NodeText field)
+std::string_view TextOf(const TreeNode& node, NodeText field)
 {
-    const TMyRec& rec = node.record();
     switch (field) {
         case NodeText::Caption:
             return node.caption();
         case NodeText::Link:
-            return rec.Link;
+            return node.link();
         case NodeText::Target:
-            return rec.Target;
+            return node.target();
         case NodeText::OpenState:
-            return rec.OpenState;
+            return node.openState();
         case NodeText::ImageName:
-            return rec.ImageName;
+            return node.imageName();
     }
-    return rec.ImageName;
+    return node.imageName();
 }
 
 }  // namespace

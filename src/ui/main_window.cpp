@@ -664,7 +664,7 @@ bool TForm1::FindNext(bool skipSelected)
     for (std::size_t i = 0; i < count; ++i) {
         TreeNode* node = order[(start + i) % count];
         if (ToQt(node->caption()).contains(text, Qt::CaseInsensitive) ||
-            ToQt(node->record().Link).contains(text, Qt::CaseInsensitive)) {
+            ToQt(node->link()).contains(text, Qt::CaseInsensitive)) {
             selectNode(node);
             ShowNodeProperties(node);
             return true;
@@ -907,7 +907,7 @@ std::vector<std::pair<NodePath, bool>> TForm1::ChainExpansion(const TreeNode* no
 TreeNode* TForm1::NeighbourAfterRemoval(const TreeNode* node) const
 {
     if (TreeNode* next = node->nextSibling()) return next;
-    const auto& siblings = node->parent() ? node->parent()->children() : tree().topLevel();
+    const NodeList siblings = node->parent() ? node->parent()->children() : tree().topLevel();
     if (node->row() > 0) return siblings[static_cast<std::size_t>(node->row() - 1)];
     return node->parent();
 }
@@ -1093,7 +1093,7 @@ void TForm1::ShowNodeProperties(int n)
 
 void TForm1::ShowNodeProperties(TreeNode* node)
 {
-    const TMyRec& rec = node->record();
+    const TMyRec rec = node->recordValue();
     {
         UpdatingGuard guard(FUpdating);
         txtCaption->setText(ToQt(node->caption()));

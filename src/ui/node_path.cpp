@@ -15,12 +15,12 @@ NodePath PathOf(const TreeNode* node)
 
 TreeNode* NodeAt(const NodeTree& tree, const NodePath& path)
 {
-    const std::vector<TreeNode*>* siblings = &tree.topLevel();
+    NodeList siblings = tree.topLevel();
     TreeNode* node = nullptr;
     for (int row : path) {
-        if (row < 0 || static_cast<std::size_t>(row) >= siblings->size()) return nullptr;
-        node = (*siblings)[static_cast<std::size_t>(row)];
-        siblings = &node->children();
+        if (row < 0 || static_cast<std::size_t>(row) >= siblings.size()) return nullptr;
+        node = siblings[static_cast<std::size_t>(row)];
+        siblings = node->children();
     }
     return node;
 }
@@ -33,8 +33,8 @@ Subtree CaptureSubtree(const TreeNode* node)
     while (!stack.empty()) {
         const auto [n, depth] = stack.back();
         stack.pop_back();
-        out.push_back({depth, n->caption(), n->imageIndex(), n->record()});
-        const auto& children = n->children();
+        out.push_back({depth, std::string(n->caption()), n->imageIndex(), n->recordValue()});
+        const NodeList children = n->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, depth + 1);
     }
     return out;

@@ -24,7 +24,7 @@ private:
 
 TreeModel::TreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-const std::vector<TreeNode*>& TreeModel::siblingsOf(const TreeNode* parent) const
+NodeList TreeModel::siblingsOf(const TreeNode* parent) const
 {
     return parent ? parent->children() : tree_.topLevel();
 }
@@ -45,9 +45,9 @@ TreeNode* TreeModel::addNode(TreeNode* parent, std::string caption, std::int32_t
     StructureScope scope(*this);
     const int row = static_cast<int>(siblingsOf(parent).size());
     beginInsertRows(indexOf(parent), row, row);
-    TreeNode* node = tree_.addChild(parent, std::move(caption));
+    TreeNode* node = tree_.addChild(parent, caption);
     node->setImageIndex(imageIndex);
-    node->record() = std::move(record);
+    node->setRecord(record);
     endInsertRows();
     return node;
 }
@@ -98,7 +98,7 @@ TreeNode* TreeModel::insertSubtree(TreeNode* parent, int row, const Subtree& sub
                              ? tree_.insertChild(parent, row, n.caption)
                              : tree_.addChild(chain[static_cast<std::size_t>(n.depth - 1)], n.caption);
         node->setImageIndex(n.imageIndex);
-        node->record() = n.record;
+        node->setRecord(n.record);
         chain.resize(static_cast<std::size_t>(n.depth));
         chain.push_back(node);
     }
@@ -109,7 +109,8 @@ TreeNode* TreeModel::insertSubtree(TreeNode* parent, int row, const Subtree& sub
 TreeNode* TreeModel::moveTo(TreeNode* node, TreeNode* parent, int row)
 {
     if (parent && NodeTree::IsAncestorOf(node, parent)) return nullptr;
-    std::vector<TreeNode*> others = siblingsOf(parent);
+    const NodeList siblings = siblingsOf(parent);
+    std::vector<TreeNode*> others(siblings.begin(), siblings.end());
     others.erase(std::remove(others.begin(), others.end(), node), others.end());
     if (static_cast<std::size_t>(row) < others.size()) {
         moveBefore(node, others[static_cast<std::size_t>(row)]);
@@ -125,7 +126,7 @@ TreeNode* TreeModel::moveTo(TreeNode* node, TreeNode* parent, int row)
 
 void TreeModel::setCaption(TreeNode* node, std::string caption)
 {
-    node->setCaption(std::move(caption));
+    node->setCaption(caption);
     const QModelIndex index = indexOf(node);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -140,19 +141,18 @@ void TreeModel::setImageIndex(TreeNode* node, std::int32_t imageIndex)
 
 void TreeModel::setRecordField(TreeNode* node, Field field, std::string value)
 {
-    TMyRec& rec = node->record();
     switch (field) {
         case Field::Link:
-            rec.Link = std::move(value);
+            node->setLink(value);
             break;
         case Field::Target:
-            rec.Target = std::move(value);
+            node->setTarget(value);
             break;
         case Field::OpenState:
-            rec.OpenState = std::move(value);
+            node->setOpenState(value);
             break;
         case Field::ImageName:
-            rec.ImageName = std::move(value);
+            node->setImageName(value);
             break;
     }
     // The record is not shown by the tree, so no view needs telling.

@@ -72,7 +72,7 @@ public:
 
 private:
     class StructureScope;
-    const std::vector<TreeNode*>& siblingsOf(const TreeNode* parent) const;
+    NodeList siblingsOf(const TreeNode* parent) const;
 
     NodeTree tree_;
     int structureDepth_ = 0;

@@ -46,7 +46,7 @@ NodeTree MakeTree(const std::vector<Item>& items)
         path.resize(static_cast<std::size_t>(item.depth));
         TreeNode* node = tree.addChild(path.empty() ? nullptr : path.back(), item.caption);
         if (item.document) node->setImageIndex(nkDocument);
-        node->record() = TMyRec{item.link, item.target, item.state, item.image};
+        node->setRecord(TMyRec{item.link, item.target, item.state, item.image});
         path.push_back(node);
     }
     return tree;

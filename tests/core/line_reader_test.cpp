@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <random>
 
 namespace dendrix {
@@ -51,36 +49,38 @@ TEST(ReadLines, LongLinesStayWhole)
     EXPECT_EQ(lines[1], longLine + "y");
 }
 
-std::vector<std::string> ScanFile(const std::string& path, std::size_t chunk, bool askAtEnd)
+/// The line rules spelt out one byte at a time, to hold the block-wise scanner against.
+std::vector<std::string> PlainLines(const std::string& text)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    FileLineScanner scanner(fd, path, chunk);
     std::vector<std::string> lines;
-    std::string_view line;
-    while ((!askAtEnd || !scanner.atEnd()) && scanner.next(line)) lines.emplace_back(line);
-    EXPECT_TRUE(scanner.atEnd());
-    ::close(fd);
+    std::string line;
+    bool open = false;  // a line has begun that no line end has closed
+    for (std::size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            open = false;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            line += text[i];
+            open = true;
+        }
+    }
+    if (open) lines.push_back(line);
     return lines;
 }
 
-// Reading a file in small chunks must split exactly as reading it whole, wherever a CR LF,
-// a NUL or a long line meets a chunk boundary.
-TEST(FileLineScanner, ChunksSplitLikeTheWholeText)
+// The scanner compares 64 bytes at a time: wherever a CR LF, a NUL or a long line meets the
+// edge of such a block, it must split exactly as the rules say.
+TEST(ReadLines, BlockEdgesSplitLikeTheRules)
 {
-    test::TempDir dir;
-    const std::string path = dir.file("t");
     std::mt19937 rng(7);
     const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0', 'x'};
-    for (int round = 0; round < 300; ++round) {
-        std::string text(rng() % 60, 'a');
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(rng() % 300, 'a');
         for (char& c : text) c = alphabet[rng() % (round % 3 == 0 ? 8 : 7)];
         if (round % 10 == 0) text += std::string(rng() % 100, 'L') + "\r";
-        test::WriteRaw(path, text);
-        const auto whole = ReadLines(text);
-        for (std::size_t chunk : {2u, 3u, 5u, 16u, 64u}) {
-            ASSERT_EQ(ScanFile(path, chunk, round % 2 == 0), whole)
-                << "round " << round << " chunk " << chunk;
-        }
+        ASSERT_EQ(ReadLines(text), PlainLines(text)) << "round " << round;
     }
 }
 

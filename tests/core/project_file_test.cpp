@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 
@@ -20,8 +23,8 @@ std::string Describe(const NodeTree& tree)
 {
     std::string out;
     tree.forEach([&](const TreeNode* n) {
-        const TMyRec& r = n->record();
-        out += std::to_string(n->level()) + "|" + n->caption() + "|" + std::to_string(n->imageIndex()) + "|" +
+        const TMyRec r = n->recordValue();
+        out += std::to_string(n->level()) + "|" + std::string(n->caption()) + "|" + std::to_string(n->imageIndex()) + "|" +
                std::to_string(n->selectedIndex()) + "|" + r.Link + "|" + r.Target + "|" + r.OpenState + "|" +
                r.ImageName + "\n";
     });
@@ -33,7 +36,7 @@ using test::ErrorText;
 TreeNode* Add(NodeTree& tree, TreeNode* parent, const std::string& caption, TMyRec rec, int32_t kind)
 {
     TreeNode* node = tree.addChild(parent, caption);
-    node->record() = std::move(rec);
+    node->setRecord(std::move(rec));
     node->setImageIndex(kind);
     return node;
 }
@@ -187,13 +190,42 @@ TEST(ProjectFile, DeepChainAndLongTextsRoundTrip)
     Project p;
     TreeNode* node = nullptr;
     for (int i = 0; i < 3000; ++i) node = Add(p.tree, node, "level " + std::to_string(i), FolderRecord(), 0);
-    node->record().Link = std::string(5000, 'L') + "/end.html";
+    node->setLink(std::string(5000, 'L') + "/end.html");
     const std::string text = WriteProjectText(p.tree, p.settings);
     Project read;
     ASSERT_EQ(ReadProjectText(text, read), ReadStatus::Ok);
     EXPECT_EQ(read.tree.nodeAt(2999)->level(), 2999);
-    EXPECT_EQ(read.tree.nodeAt(2999)->record().Link, node->record().Link);
+    EXPECT_EQ(read.tree.nodeAt(2999)->link(), node->link());
     EXPECT_EQ(WriteProjectText(read.tree, read.settings), text);
+}
+
+// The tree keeps its texts in bytes of its own: what the caller read it from may go.
+TEST(ProjectFile, ReadTreeOwnsItsTexts)
+{
+    std::string text = WriteProjectText(Example().tree, Example().settings);
+    Project read;
+    ASSERT_EQ(ReadProjectText(text, read), ReadStatus::Ok);
+    const std::string described = Describe(read.tree);
+    std::fill(text.begin(), text.end(), '#');
+    text = std::string();
+    EXPECT_EQ(Describe(read.tree), described);
+}
+
+// Texts are kept at 32-bit offsets: a larger file is refused before a byte of it is read.
+TEST(ProjectFile, FileBeyondFourGiBIsRefusedUnread)
+{
+    TempDir dir;
+    const std::string path = dir.file("huge.dnx");
+    WriteRaw(path, "Dendrix Project File\r\n");
+    std::error_code ec;
+    std::filesystem::resize_file(path, (std::uintmax_t(1) << 32) + 1, ec);  // sparse: costs no disk
+    if (ec) GTEST_SKIP() << "no sparse file here: " << ec.message();
+    Project p = Example();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorText([&] { LoadProjectFile(path, p); }),
+              "The project file is larger than 4 GiB, more than the editor can hold");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(WriteProjectText(p.tree, p.settings), WriteProjectText(Example().tree, Example().settings));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -436,16 +468,16 @@ std::vector<ReadCase> ReadCases()
             }(),
             [](const Project& p) {
                 EXPECT_FALSE(p.settings.options.AutoClose);
-                EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "");
+                EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "");
             }),
         Reads("NoEndMarkerReadsImagesToLastLine", With([](FileParts& f) { f.endMarker = false; }),
-              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "ftv2doc_2.gif"); }),
+              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "ftv2doc_2.gif"); }),
         Reads("LinesAfterEndMarkerIgnored", FileParts().text() + "anything\r\nmore\r\n",
               [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
         Reads("NulEndsTheText", With([](FileParts& f) {
                   f.images = {"a.gif", std::string("b.gif\0c.gif", 11), "x"};
               }),
-              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().ImageName, "b.gif"); }),
+              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "b.gif"); }),
         Reads("AllSectionsEmpty", With([](FileParts& f) {
                   f.tree = f.kinds = f.links = f.targets = f.states = f.images = {};
                   f.options[0] = "content";
@@ -456,7 +488,7 @@ std::vector<ReadCase> ReadCases()
                   EXPECT_TRUE(p.settings.options.AutoClose);
               }),
         Reads("LongLinkReadWhole", With([](FileParts& f) { f.links[1] = std::string(5000, 'q'); }),
-              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->record().Link, std::string(5000, 'q')); }),
+              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->link(), std::string(5000, 'q')); }),
         Reads("TextsUncheckedAndBytesKept", With([](FileParts& f) {
                   f.tree = {"Caf\xE9 \xFF ", "\t\xC3\xA9t\xC3\xA9 "};
                   f.targets = {"x", ""};
@@ -494,7 +526,7 @@ TEST_P(ReadProjectCase, Outcome)
         c.check(out);
     }
 
-    // Reading the same bytes from a file, in chunks, gives the same outcome.
+    // Reading the same bytes from a file gives the same outcome.
     TempDir dir;
     WriteRaw(dir.file("p.dnx"), c.text);
     Project fromFile = Example();
@@ -575,24 +607,24 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot save item 4 \"/---- * DNXP IMGs * ----/\": its caption equals the line "
                      "\"/---- * DNXP IMGs * ----/\" that ends the tree"},
         RefusedWrite{"LinkIsItsEndMarker",
-                     [](Project& p) { p.tree.nodeAt(3)->record().Link = std::string(kTargetMarker); },
+                     [](Project& p) { p.tree.nodeAt(3)->setLink(std::string(kTargetMarker)); },
                      "Cannot save item 3 \"About\": its Link equals the line \"/---- * DNXP Trgts * ----/\" "
                      "that ends its section"},
-        RefusedWrite{"LinkWithCrLf", [](Project& p) { p.tree.nodeAt(3)->record().Link = "a\r\nb"; },
+        RefusedWrite{"LinkWithCrLf", [](Project& p) { p.tree.nodeAt(3)->setLink("a\r\nb"); },
                      "Cannot save item 3 \"About\": its Link contains a line break or NUL character"},
         RefusedWrite{"TargetIsItsEndMarker",
-                     [](Project& p) { p.tree.nodeAt(1)->record().Target = std::string(kStateMarker); },
+                     [](Project& p) { p.tree.nodeAt(1)->setTarget(std::string(kStateMarker)); },
                      "Cannot save item 1 \"Products\": its Target equals the line "
                      "\"/---- * DNXP OpenFolders * ----/\" that ends its section"},
         RefusedWrite{"StateIsItsEndMarker",
-                     [](Project& p) { p.tree.nodeAt(1)->record().OpenState = std::string(kOptionMarker); },
+                     [](Project& p) { p.tree.nodeAt(1)->setOpenState(std::string(kOptionMarker)); },
                      "Cannot save item 1 \"Products\": its OpenState equals the line "
                      "\"/---- * DNXP Opt * ----/\" that ends its section"},
         RefusedWrite{"ImageWithNul",
-                     [](Project& p) { p.tree.nodeAt(2)->record().ImageName = std::string("a\0", 2); },
+                     [](Project& p) { p.tree.nodeAt(2)->setImageName(std::string("a\0", 2)); },
                      "Cannot save item 2 \"Widget\": its ImageName contains a line break or NUL character"},
         RefusedWrite{"ImageIsEndMarker",
-                     [](Project& p) { p.tree.nodeAt(2)->record().ImageName = std::string(kEndMarker); },
+                     [](Project& p) { p.tree.nodeAt(2)->setImageName(std::string(kEndMarker)); },
                      "Cannot save item 2 \"Widget\": its ImageName equals the line \"/---- *END IMG* ----/\" "
                      "that ends its section"},
         RefusedWrite{"FrameNameWithLf", [](Project& p) { p.settings.options.TargetFrame = "main\n"; },
@@ -603,8 +635,8 @@ TEST(ProjectFile, MarkersWhereTheyEndNothingRoundTrip)
 {
     Project p = Example();
     p.tree.nodeAt(1)->setCaption(std::string(kKindMarker));      // not top-level: written after a TAB
-    p.tree.nodeAt(2)->record().Link = std::string(kLinkMarker);  // another section's marker
-    p.tree.nodeAt(3)->record().ImageName = std::string(kImageMarker);
+    p.tree.nodeAt(2)->setLink(std::string(kLinkMarker));  // another section's marker
+    p.tree.nodeAt(3)->setImageName(std::string(kImageMarker));
     p.tree.nodeAt(3)->setCaption("Trailing blanks  ");
     const std::string text = WriteProjectText(p.tree, p.settings);
     Project read;

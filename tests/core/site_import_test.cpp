@@ -30,7 +30,7 @@ std::string Outline(const NodeTree& tree)
         out += std::string(2 * static_cast<std::size_t>(n->level()), ' ');
         out += n->isDocument() ? "D " : "F ";
         out += n->caption();
-        if (!n->record().Link.empty()) out += " -> " + n->record().Link;
+        if (!n->link().empty()) out += " -> " + std::string(n->link());
         out += '\n';
     }
     return out;
@@ -42,9 +42,9 @@ void ExpectEditorRecords(const NodeTree& tree)
     for (const TreeNode* n : tree.preOrder()) {
         const TMyRec expected = n->isDocument() ? DocumentRecord() : FolderRecord();
         EXPECT_EQ(n->imageIndex(), n->isDocument() ? nkDocument : nkClosedFolder) << n->caption();
-        EXPECT_EQ(n->record().Target, expected.Target) << n->caption();
-        EXPECT_EQ(n->record().OpenState, expected.OpenState) << n->caption();
-        EXPECT_EQ(n->record().ImageName, expected.ImageName) << n->caption();
+        EXPECT_EQ(n->target(), expected.Target) << n->caption();
+        EXPECT_EQ(n->openState(), expected.OpenState) << n->caption();
+        EXPECT_EQ(n->imageName(), expected.ImageName) << n->caption();
     }
 }
 
@@ -186,8 +186,8 @@ TEST(SiteImport, LinksAreRelativeToTheProjectFolder)
     };
     for (const auto& c : cases) {
         const NodeTree tree = ImportSite(c.source, c.base);
-        EXPECT_EQ(tree.nodeAt(1)->record().Link, c.firstLink) << c.source << " from " << c.base;
-        EXPECT_EQ(tree.root()->record().Link, c.firstLink);
+        EXPECT_EQ(tree.nodeAt(1)->link(), c.firstLink) << c.source << " from " << c.base;
+        EXPECT_EQ(tree.root()->link(), c.firstLink);
     }
     EXPECT_EQ(ImportSite(kData + "/site/", kData).root()->caption(), "site");
 }
@@ -249,7 +249,7 @@ TEST(SiteImport, DeepFoldersNeedNoRecursion)
         try {
             const NodeTree tree = ImportSite(dir.file("site"), dir.path());
             const TreeNode* last = tree.nodeAt(tree.count() - 1);
-            outcome = last->caption() + " at level " + std::to_string(last->level());
+            outcome = std::string(last->caption()) + " at level " + std::to_string(last->level());
         } catch (const Error& e) {
             outcome = e.what();
         }

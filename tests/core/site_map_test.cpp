@@ -8,7 +8,7 @@ namespace {
 TreeNode* Add(NodeTree& tree, TreeNode* parent, const std::string& caption, TMyRec record, bool document = false)
 {
     TreeNode* node = tree.addChild(parent, caption);
-    node->record() = std::move(record);
+    node->setRecord(record);
     if (document) node->setImageIndex(nkDocument);
     return node;
 }

@@ -1,12 +1,10 @@
 // Any input: the reader never crashes, leaks or hangs; whatever it accepts writes out and
-// reads back to the same text; and reading the bytes in small chunks splits the same lines
-// as reading them whole.
+// reads back to the same text; and the block-wise line scanner splits the same lines as the
+// rules applied one byte at a time.
 #include "errors.h"
 #include "line_reader.h"
 #include "project_file.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,22 +21,20 @@ void Require(bool condition, const char* what)
     }
 }
 
-void CheckChunkedLines(std::string_view text)
+void CheckLines(std::string_view text)
 {
-    const int fd = memfd_create("dnx", 0);
-    Require(fd >= 0, "memfd_create failed");
-    Require(write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()), "memfd write failed");
-    lseek(fd, 0, SEEK_SET);
-    FileLineScanner chunked(fd, "memfd", 3);
-    LineScanner whole(text);
-    std::string_view a, b;
-    for (;;) {
-        const bool more = whole.next(a);
-        Require(more == chunked.next(b), "chunked reading ends elsewhere");
-        if (!more) break;
-        Require(a == b, "chunked reading splits another line");
+    LineScanner scanner(text);
+    std::string_view line;
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != '\0') {
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\0' && text[end] != '\r' && text[end] != '\n') ++end;
+        Require(scanner.next(line), "the scanner ends too early");
+        Require(line == text.substr(i, end - i), "the scanner splits another line");
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+        i = end < text.size() && text[end] != '\0' ? end + 1 : end;
     }
-    close(fd);
+    Require(!scanner.next(line), "the scanner finds a line after the end");
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ void CheckChunkedLines(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    CheckChunkedLines(text);
+    CheckLines(text);
 
     Project project;
     try {

@@ -91,7 +91,7 @@ struct Editor {
         QStringList out;
         form->tree().forEach([&](const TreeNode* n) {
             out << QString(2 * n->level(), ' ') + ToQt(n->caption()) +
-                       (n->record().Link.empty() ? QString() : " -> " + ToQt(n->record().Link));
+                       (n->link().empty() ? QString() : " -> " + ToQt(n->link()));
         });
         return out;
     }
@@ -271,12 +271,12 @@ void ImportTest::savedProjectMatchesTheCommandLine()
     // Once the project has a file, links start from its folder.
     e->selectNode(e->tree().root());
     e.import(www + "/site/blog");
-    QCOMPARE(ToQt(e->selectedNode()->record().Link), QString("site/blog/index.htm"));
+    QCOMPARE(ToQt(e->selectedNode()->link()), QString("site/blog/index.htm"));
     e.prompts.fileNames.push_back(www + "/sub/p.dnx");
     QDir().mkpath(www + "/sub");
     e->mnuSaveAs->trigger();
     e.import(www + "/site/blog");
-    QCOMPARE(ToQt(e->selectedNode()->record().Link), QString("../site/blog/index.htm"));
+    QCOMPARE(ToQt(e->selectedNode()->link()), QString("../site/blog/index.htm"));
 }
 
 void ImportTest::dialogChoosesAFolderOrAFile()

@@ -287,8 +287,8 @@ void MainWindowTest::addFolder()
     QVERIFY(root);
     QCOMPARE(root->caption(), std::string("Root Folder"));
     QCOMPARE(root->imageIndex(), int(nkClosedFolder));
-    QCOMPARE(root->record().OpenState, std::string("0"));
-    QCOMPARE(root->record().Target, std::string("0"));
+    QCOMPARE(root->openState(), std::string("0"));
+    QCOMPARE(root->target(), std::string("0"));
     QCOMPARE(e->selectedNode(), root);
     QVERIFY(!e->boxTarget->isEnabled() && !e->boxOpenFolder->isEnabled() && !e->boxImg->isEnabled());
     QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
@@ -342,8 +342,8 @@ void MainWindowTest::addDocument()
     TreeNode* doc = sub->child(0);
     QCOMPARE(doc->caption(), std::string("New Document"));
     QCOMPARE(doc->imageIndex(), int(nkDocument));
-    QCOMPARE(doc->record().OpenState, std::string("-1"));
-    QCOMPARE(doc->record().Target, std::string("0"));
+    QCOMPARE(doc->openState(), std::string("-1"));
+    QCOMPARE(doc->target(), std::string("0"));
     QCOMPARE(e->selectedNode(), doc);
     QCOMPARE(e->focusWidget(), e->txtCaption);
     QVERIFY(e->boxTarget->isEnabled() && e->boxImg->isEnabled() && !e->boxOpenFolder->isEnabled());
@@ -505,7 +505,7 @@ void MainWindowTest::panelShowsTheSelectedNode()
     e->ShowNodeProperties(0);
     QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
     QVERIFY(!e->boxOpenFolder->isEnabled() && !e->boxTarget->isEnabled() && !e->boxImg->isEnabled());
-    QCOMPARE(root->record().OpenState, std::string("0"));
+    QCOMPARE(root->openState(), std::string("0"));
     QVERIFY(e->FSaved && !e->FUpdating);
     QVERIFY(e->txtCaption->isEnabled() && e->txtURL->isEnabled() && e->btnBrowseLink->isEnabled());
 }
@@ -529,7 +529,7 @@ void MainWindowTest::panelToleratesDamagedRecords()
     e->ShowNodeProperties(doc);
     QCOMPARE(e->boxTarget->currentIndex(), 1);
     QVERIFY(e.prompts.log.isEmpty());
-    QCOMPARE(doc->record().Target, std::string("+1"));
+    QCOMPARE(doc->target(), std::string("+1"));
 }
 
 void MainWindowTest::panelEditsWriteIntoTheNode()
@@ -547,22 +547,22 @@ void MainWindowTest::panelEditsWriteIntoTheNode()
     QCOMPARE(e.model().data(e.model().indexOf(doc)).toString(), QString("Home"));
     QVERIFY(!e->FSaved);
     QTest::keyClicks(e->txtURL, "index.htm");
-    QCOMPARE(doc->record().Link, std::string("index.htm"));
+    QCOMPARE(doc->link(), std::string("index.htm"));
     e->boxTarget->setCurrentIndex(1);  // what choosing from the list does
-    QCOMPARE(doc->record().Target, std::string("1"));
+    QCOMPARE(doc->target(), std::string("1"));
     QTest::keyClicks(e->boxImg->lineEdit(), "mine.gif");
-    QCOMPARE(doc->record().ImageName, std::string("mine.gif"));
+    QCOMPARE(doc->imageName(), std::string("mine.gif"));
     QTest::keyClick(e->boxImg->lineEdit(), Qt::Key_Return);
     QCOMPARE(e->boxImg->count(), 2);  // typed text is never added to the list
-    QCOMPARE(doc->record().ImageName, std::string("mine.gif"));
+    QCOMPARE(doc->imageName(), std::string("mine.gif"));
     e->boxImg->setCurrentIndex(1);
-    QCOMPARE(doc->record().ImageName, std::string("ftv2doc_2.gif"));
+    QCOMPARE(doc->imageName(), std::string("ftv2doc_2.gif"));
 
     e.click(folder);
     QCOMPARE(e->txtCaption->text(), QString("f"));
     e->boxOpenFolder->setCurrentIndex(1);
-    QCOMPARE(folder->record().OpenState, std::string("1"));
-    QCOMPARE(doc->record().Target, std::string("1"));
+    QCOMPARE(folder->openState(), std::string("1"));
+    QCOMPARE(doc->target(), std::string("1"));
     QCOMPARE(doc->caption(), std::string("Home"));
 }
 
@@ -585,9 +585,9 @@ void MainWindowTest::typedTextsLoseWhatAFileCannotCarry()
     QCOMPARE(e->txtCaption->cursorPosition(), 4);
 
     e->txtURL->insert(" a b\n.htm ");
-    QCOMPARE(doc->record().Link, std::string(" a b.htm "));
+    QCOMPARE(doc->link(), std::string(" a b.htm "));
     e->boxImg->lineEdit()->insert("x\r.gif");
-    QCOMPARE(doc->record().ImageName, std::string("x.gif"));
+    QCOMPARE(doc->imageName(), std::string("x.gif"));
     e->txtTFRAME->selectAll();
     e->txtTFRAME->insert("top\nframe");
     QCOMPARE(e->globalOptions().TargetFrame, std::string("topframe"));
@@ -611,9 +611,9 @@ void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
     }
     QVERIFY(!e->FUpdating);
     QCOMPARE(doc->caption(), std::string("d"));
-    QCOMPARE(doc->record().Link, std::string(""));
-    QCOMPARE(doc->record().Target, std::string("0"));
-    QCOMPARE(doc->record().ImageName, std::string(""));
+    QCOMPARE(doc->link(), std::string(""));
+    QCOMPARE(doc->target(), std::string("0"));
+    QCOMPARE(doc->imageName(), std::string(""));
     QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
     QVERIFY(e->FSaved);
 
@@ -625,7 +625,7 @@ void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
     QTest::keyClicks(e->txtURL, "Q");
     QCOMPARE(doc->caption(), std::string("d"));
     QCOMPARE(root->caption(), std::string("r"));
-    QCOMPARE(doc->record().Link, std::string(""));
+    QCOMPARE(doc->link(), std::string(""));
     QVERIFY(e->FSaved);
 }
 
@@ -640,16 +640,16 @@ void MainWindowTest::textsKeepEveryByte()
     e.model().setRecordField(doc, TreeModel::Field::ImageName, "\xA0.gif");
     e.click(doc);
     QCOMPARE(doc->caption(), caption);  // loading the panel writes nothing back
-    QCOMPARE(doc->record().Link, link);
+    QCOMPARE(doc->link(), link);
     e->txtCaption->end(false);
     QTest::keyClicks(e->txtCaption, "!");
     QCOMPARE(doc->caption(), caption + "!");
     e->txtURL->end(false);
     QTest::keyClicks(e->txtURL, "!");
-    QCOMPARE(doc->record().Link, link + "!");
+    QCOMPARE(doc->link(), link + "!");
     e->boxImg->lineEdit()->home(false);
     QTest::keyClicks(e->boxImg->lineEdit(), "x");
-    QCOMPARE(doc->record().ImageName, std::string("x\xA0.gif"));
+    QCOMPARE(doc->imageName(), std::string("x\xA0.gif"));
 }
 
 void MainWindowTest::frameNameFillsTheFirstTarget()
@@ -663,7 +663,7 @@ void MainWindowTest::frameNameFillsTheFirstTarget()
     QTest::keyClicks(e->txtTFRAME, "content");
     QCOMPARE(e->boxTarget->itemText(0), QString("content"));
     QCOMPARE(e->boxTarget->currentIndex(), 0);
-    QCOMPARE(doc->record().Target, std::string("1"));
+    QCOMPARE(doc->target(), std::string("1"));
     QCOMPARE(e->globalOptions().TargetFrame, std::string("content"));
     QVERIFY(!e->FSaved);
 
@@ -726,16 +726,16 @@ void MainWindowTest::browseLink()
     QCOMPARE(first.defaultSuffix, QString("htm"));
     QVERIFY(first.fileName.isEmpty());
     QCOMPARE(e->txtURL->text(), QString("about.html"));
-    QCOMPARE(doc->record().Link, std::string("about.html"));
+    QCOMPARE(doc->link(), std::string("about.html"));
     QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
     QCOMPARE(e->focusWidget(), e->txtURL);
 
     QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);  // cancelled
     QCOMPARE(e.prompts.fileRequests[1].directory, QString("/srv/site/pages/"));
-    QCOMPARE(doc->record().Link, std::string("about.html"));
+    QCOMPARE(doc->link(), std::string("about.html"));
     QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
     QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);
-    QCOMPARE(doc->record().Link, std::string("y.htm"));
+    QCOMPARE(doc->link(), std::string("y.htm"));
     QCOMPARE(e->LastLinkDir, QString("/srv/x/"));
 }
 
@@ -1014,7 +1014,7 @@ void MainWindowTest::dropDecisions()
     TreeNode* selected = e->selectedNode();
     QVERIFY(selected);
     QCOMPARE(ToQt(selected->caption()), source);
-    QCOMPARE(selected->record().Link, std::string("moved.htm"));
+    QCOMPARE(selected->link(), std::string("moved.htm"));
     if (!saved) QCOMPARE(e->txtCaption->text(), source);
 }
 

@@ -166,7 +166,7 @@ struct Editor {
     {
         QStringList out;
         form->tree().forEach([&](const TreeNode* n) {
-            const TMyRec& r = n->record();
+            const TMyRec r = n->recordValue();
             out << QStringList{QString::number(n->level()),
                                ToQt(n->caption()),
                                QString::number(n->imageIndex()),
@@ -240,7 +240,7 @@ void ProjectCommandsTest::openShowsEveryFieldAndSavesItBackByteForByte()
 
     QCOMPARE(e->tree().count(), std::size_t(6));
     QCOMPARE(FromQt(e->txtCaption->text()), std::string("Site \xE9t\xE9"));
-    const TMyRec& widget = e.node(3)->record();
+    const TMyRec widget = e.node(3)->recordValue();
     QCOMPARE(widget.Link, std::string("widget.html"));
     QCOMPARE(widget.Target, std::string("1"));
     QCOMPARE(widget.ImageName, std::string("ftv2doc_1.gif"));

@@ -87,7 +87,7 @@ void TreeModelTest::editsAreFineGrained()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed[0][0].value<QModelIndex>(), QModelIndex(followA));
     model.setRecordField(a, TreeModel::Field::Link, "x.htm");
-    QCOMPARE(a->record().Link, std::string("x.htm"));
+    QCOMPARE(a->link(), std::string("x.htm"));
     model.addNode(f, "f1", nkDocument, Rec(""));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted[0][0].value<QModelIndex>(), QModelIndex(followF));
@@ -112,12 +112,12 @@ void TreeModelTest::moveSubtreeHandsOverRecordsAndKeepsOrder()
     QVERIFY(copy);
     QCOMPARE(Shape(model.tree()), QString("0:r 1:t 2:src 3:d1 3:sub 4:d2"));
     QCOMPARE(copy->imageIndex(), int(nkOpenFolder));
-    QCOMPARE(copy->record().OpenState, std::string("1"));
-    const TMyRec& d1 = copy->child(0)->record();
+    QCOMPARE(copy->openState(), std::string("1"));
+    const TMyRec d1 = copy->child(0)->recordValue();
     QCOMPARE(d1.Link, std::string("d1.htm"));
     QCOMPARE(d1.Target, std::string("1"));
     QCOMPARE(d1.ImageName, std::string("ftv2doc_3.gif"));
-    QCOMPARE(copy->child(1)->child(0)->record().Link, std::string("d2"));
+    QCOMPARE(copy->child(1)->child(0)->link(), std::string("d2"));
     QCOMPARE(model.tree().count(), std::size_t(6));
 }
 
@@ -155,7 +155,7 @@ void TreeModelTest::deepChainMovesWithoutRecursion()
     TreeNode* n = copy;
     while (n->childCount()) n = n->child(0);
     QCOMPARE(n->level(), 300002);
-    QCOMPARE(n->record().Link, std::string("bottom"));
+    QCOMPARE(n->link(), std::string("bottom"));
     model.removeNode(root);
     QVERIFY(model.tree().empty());
 }

@@ -144,12 +144,12 @@ void UndoTest::everyActionUndoesAndRedoes_data()
     QTest::newRow("target chosen") << QString("D") << Action([](Editor& e) {
         e->boxTarget->setFocus();
         QTest::keyClick(e->boxTarget, Qt::Key_Down);
-        QCOMPARE(e.find("D")->record().Target, std::string("1"));
+        QCOMPARE(e.find("D")->target(), std::string("1"));
     }) << 1;
     QTest::newRow("state chosen") << QString("B") << Action([](Editor& e) {
         e->boxOpenFolder->setFocus();
         QTest::keyClick(e->boxOpenFolder, Qt::Key_Down);
-        QCOMPARE(e.find("B")->record().OpenState, std::string("1"));
+        QCOMPARE(e.find("B")->openState(), std::string("1"));
     }) << 1;
     QTest::newRow("image typed") << QString("E") << Action([](Editor& e) {
         e->boxImg->setFocus();
@@ -264,7 +264,7 @@ void UndoTest::typingMergesUntilTheFocusMoves()
     QVERIFY(e.find("ab"));
     QCOMPARE(e->txtCaption->text(), QString("ab"));
     e.undo();
-    QCOMPARE(e.find("ab")->record().Link, std::string());
+    QCOMPARE(e.find("ab")->link(), std::string());
     e.undo();
     QVERIFY(e.find("D"));
     QCOMPARE(e->txtCaption->text(), QString("D"));
