@@ -167,7 +167,9 @@ inline std::string_view TreeNode::textAt(int i) const
 
 inline void TreeNode::setTextAt(int i, std::string_view value)
 {
-    texts_[i] = store_->store(value);
+    // A text already in the store, as every text a reader sets, needs no call.
+    TextRef ref;
+    texts_[i] = store_->texts.find(value, ref) ? ref : store_->store(value);
 }
 
 /// The project tree: an ordered forest (normally a single root) of TreeNodes.

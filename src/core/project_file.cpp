@@ -16,6 +16,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dendrix {
 
 namespace {
@@ -82,6 +86,26 @@ std::size_t CheckTreeSection(std::string_view text, std::size_t* lineReached)
     return items;
 }
 
+/// The number of TABs and blanks a line begins with. Deep trees indent by dozens of TABs,
+/// so they are counted 16 at a time.
+std::size_t Indentation(std::string_view line)
+{
+    std::size_t level = 0;
+#if defined(__SSE2__)
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (line.size() - level >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + level));
+        const auto indent = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, tab), _mm_cmpeq_epi8(chunk, blank))));
+        if (indent != 0xFFFF) return level + static_cast<std::size_t>(__builtin_ctz(~indent));
+        level += 16;
+    }
+#endif
+    while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
+    return level;
+}
+
 /// Builds the tree from the lines up to the kind marker, placing each line against the node
 /// made for the line before it. CheckTreeSection has found the marker.
 void ReadTree(Lines& lines, NodeTree::Loader& loader)
@@ -93,8 +117,7 @@ void ReadTree(Lines& lines, NodeTree::Loader& loader)
         if (line == kKindMarker) break;
         if (levelError) continue;
 
-        std::size_t level = 0;
-        while (level < line.size() && (line[level] == '\t' || line[level] == ' ')) ++level;
+        std::size_t level = Indentation(line);
         const std::string_view caption = line.substr(level);
         if (line.empty() || path.empty()) {
             level = 0;

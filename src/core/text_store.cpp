@@ -14,13 +14,6 @@ namespace {
 // Below this the appended block is not worth a compaction, whatever the fixed block holds.
 constexpr std::size_t kCompactionFloor = std::size_t(64) << 20;
 
-bool Inside(std::string_view text, const ByteBlock& block)
-{
-    // std::less gives a total order even for pointers into different blocks.
-    const std::less<const char*> before;
-    return !before(text.data(), block.data()) && !before(block.data() + block.size(), text.data() + text.size());
-}
-
 }  // namespace
 
 ByteBlock::ByteBlock(std::size_t capacity)
@@ -33,24 +26,6 @@ void ByteBlock::reset() noexcept
     if (data_) detail::FreeChunk(data_, capacity_);
     data_ = nullptr;
     size_ = capacity_ = 0;
-}
-
-bool TextStore::find(std::string_view text, TextRef& ref) const
-{
-    if (text.empty()) {
-        ref = TextRef();
-        return true;
-    }
-    if (fixed_.data() && Inside(text, fixed_)) {
-        ref = {static_cast<std::uint32_t>(text.data() - fixed_.data()), static_cast<std::uint32_t>(text.size())};
-        return true;
-    }
-    if (appended_.data() && Inside(text, appended_)) {
-        ref = {static_cast<std::uint32_t>(fixedSize_ + (text.data() - appended_.data())),
-               static_cast<std::uint32_t>(text.size())};
-        return true;
-    }
-    return false;
 }
 
 bool TextStore::wantsCompaction(std::size_t bytes) const

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -66,8 +67,25 @@ public:
         return {at, ref.size};
     }
 
-    /// The reference of a text that lies in the store already, or false.
-    bool find(std::string_view text, TextRef& ref) const;
+    /// The reference of a text that lies in the store already, or false. Inline: a reader
+    /// asks it for every line it keeps.
+    bool find(std::string_view text, TextRef& ref) const
+    {
+        if (text.empty()) {
+            ref = TextRef();
+            return true;
+        }
+        if (Inside(text, fixed_)) {
+            ref = {static_cast<std::uint32_t>(text.data() - fixed_.data()), static_cast<std::uint32_t>(text.size())};
+            return true;
+        }
+        if (Inside(text, appended_)) {
+            ref = {static_cast<std::uint32_t>(fixedSize_ + (text.data() - appended_.data())),
+                   static_cast<std::uint32_t>(text.size())};
+            return true;
+        }
+        return false;
+    }
     /// Appends a text (which must not lie in the store) and returns its reference. Throws
     /// Error when the store would exceed kMaxBytes.
     TextRef append(std::string_view text);
@@ -83,6 +101,14 @@ public:
     std::size_t size() const { return fixedSize_ + appended_.size(); }
 
 private:
+    static bool Inside(std::string_view text, const ByteBlock& block)
+    {
+        // std::less gives a total order even for pointers into different blocks.
+        const std::less<const char*> before;
+        return block.data() && !before(text.data(), block.data()) &&
+               !before(block.data() + block.size(), text.data() + text.size());
+    }
+
     ByteBlock fixed_;
     std::uint32_t fixedSize_ = 0;  // fixed_.size(), where view() wants it
     ByteBlock appended_;

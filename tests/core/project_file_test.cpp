@@ -403,6 +403,25 @@ std::vector<ReadCase> ReadCases()
                             "0|A|0|0||||\n1||0|0||||\n0||0|0||||\n1|X|0|0||||\n"
                             "2||0|0||||\n");
               }),
+        // Long indentation is counted in blocks: every length across their edges, blanks
+        // and TABs mixed, a caption right after a block and a line of indentation only.
+        Reads("LongIndentationCountsEveryByte", With([](FileParts& f) {
+                  f.tree.clear();
+                  for (std::size_t level = 0; level <= 40; ++level) {
+                      std::string indent;
+                      for (std::size_t i = 0; i < level; ++i) indent += i % 3 == 1 ? ' ' : '\t';
+                      f.tree.push_back(indent + (level == 40 ? "" : "n" + std::to_string(level)));
+                  }
+                  f.kinds = f.links = f.targets = f.states = f.images = {};
+              }),
+              [](const Project& p) {
+                  ASSERT_EQ(p.tree.count(), 41u);
+                  for (std::size_t level = 0; level <= 40; ++level) {
+                      const TreeNode* n = p.tree.nodeAt(level);
+                      EXPECT_EQ(n->level(), static_cast<int>(level));
+                      EXPECT_EQ(n->caption(), level == 40 ? "" : "n" + std::to_string(level));
+                  }
+              }),
         Reads("KindKeptWhole", With([](FileParts& f) {
                   f.kinds = {"258", "1"};
               }),
