@@ -3,6 +3,8 @@
 //   QT_QPA_PLATFORM=offscreen bench/ui/ui_edit_bench
 // Arguments of every case: node count, and 1 when every folder is open (the worst case for
 // the view) or 0 when only the root and the path to the edited node are.
+// Goals at 100,000 nodes, every folder open: Add Folder, Remove of a 6-node subtree, and the
+// undo and redo of each within 5 ms; the undo of removing a 10,000-node subtree within 50 ms.
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "tree_model.h"
@@ -23,7 +25,7 @@ using namespace dendrix::ui;
 
 namespace {
 
-// root > folders > subfolders > documents, about `count` nodes in all.
+// root > folders > subfolders > documents, `count` nodes or a few more.
 NodeTree MakeTree(int count)
 {
     NodeTree tree;
@@ -31,7 +33,8 @@ NodeTree MakeTree(int count)
     root->setRecord(FolderRecord());
     const int folders = count >= 1000 ? 100 : 1;
     const int subfolders = count >= 1000 ? 10 : 1;
-    const int docs = std::max(1, (count - 1 - folders - folders * subfolders) / (folders * subfolders));
+    const int sections = folders * subfolders;
+    const int docs = std::max(1, (count - 1 - folders - sections + sections - 1) / sections);  // at least count
     for (int f = 0; f < folders; ++f) {
         TreeNode* folder = tree.addChild(root, "Folder " + std::to_string(f));
         folder->setRecord(FolderRecord());
@@ -49,23 +52,29 @@ NodeTree MakeTree(int count)
     return tree;
 }
 
+// The folders that have children, opened the way the editor opens a project's open folders.
+void OpenEveryFolder(TForm1& form)
+{
+    for (TreeNode* node : form.tree().preOrder())
+        if (!node->isDocument() && node->childCount() > 0) form.expandNode(node);
+}
+
 struct Editor {
     test::ScriptedPrompts prompts;
     std::unique_ptr<TForm1> form;
     TreeNode* folder = nullptr;  // a section in the middle of the tree
     TreeNode* doc = nullptr;     // a page in it
 
-    Editor(int count, bool allOpen)
+    Editor(int count, bool allOpen, NodeTree tree = {})
     {
         form = std::make_unique<TForm1>(prompts, QCoreApplication::applicationDirPath() + "/");
-        form->treeModel().replaceTree(MakeTree(count));
-        const NodeTree& tree = form->tree();
-        TreeNode* root = tree.root();
+        form->treeModel().replaceTree(tree.empty() ? MakeTree(count) : std::move(tree));
+        TreeNode* root = form->tree().root();
         folder = root->child(root->childCount() / 2);
         folder = folder->child(folder->childCount() / 2);
         doc = folder->child(folder->childCount() / 2);
         if (allOpen) {
-            form->Tree2->expandAll();
+            OpenEveryFolder(*form);
         } else {
             form->expandNode(root);
             form->expandNode(folder->parent());
@@ -77,11 +86,22 @@ struct Editor {
         form->ShowNodeProperties(doc);
         Settle();
     }
-    static void Settle()
+    // Runs what the edit left for later (the view's layout, the column fit) and paints the tree.
+    void Settle() const
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        form->Tree2->viewport()->repaint();
     }
+    // A folder of five documents at the end of `folder`, shown open: the 6-node subtree.
+    TreeNode* AddSmallSubtree()
+    {
+        TreeNode* sub = form->treeModel().addNode(folder, "doomed", nkClosedFolder, FolderRecord());
+        for (int i = 0; i < 5; ++i) form->treeModel().addNode(sub, "d", nkDocument, DocumentRecord());
+        form->expandNode(sub);
+        return sub;
+    }
+    TreeNode* Selected() const { return form->selectedNode(); }
 };
 
 void Args(benchmark::internal::Benchmark* b)
@@ -96,7 +116,7 @@ void CaptionKeystroke(benchmark::State& state)
     bool add = true;
     for (auto _ : state) {
         QTest::keyClick(e.form->txtCaption, add ? Qt::Key_A : Qt::Key_Backspace);
-        Editor::Settle();
+        e.Settle();
         add = !add;
     }
     if (e.doc->caption().size() > 8) state.SkipWithError("the keystrokes did not reach the node");
@@ -105,13 +125,50 @@ void CaptionKeystroke(benchmark::State& state)
 void AddFolder(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const int before = e.folder->childCount();
     for (auto _ : state) {
         e.form->selectNode(e.folder);
         e.form->btnAddFolderClick();
-        Editor::Settle();
+        e.Settle();
         state.PauseTiming();
-        e.form->treeModel().removeNode(e.folder->child(e.folder->childCount() - 1));
-        Editor::Settle();
+        if (e.folder->childCount() != before + 1) state.SkipWithError("no folder was added");
+        e.form->Undo();
+        e.Settle();
+        state.ResumeTiming();
+    }
+}
+
+void UndoAddFolder(benchmark::State& state)
+{
+    Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const int before = e.folder->childCount();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.form->selectNode(e.folder);
+        e.form->btnAddFolderClick();
+        e.Settle();
+        state.ResumeTiming();
+        e.form->Undo();
+        e.Settle();
+        if (e.folder->childCount() != before) state.SkipWithError("the undo did not take the folder away");
+    }
+}
+
+void RedoAddFolder(benchmark::State& state)
+{
+    Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const int before = e.folder->childCount();
+    e.form->selectNode(e.folder);
+    e.form->btnAddFolderClick();
+    e.form->Undo();
+    e.Settle();
+    for (auto _ : state) {
+        e.form->Redo();
+        e.Settle();
+        state.PauseTiming();
+        if (e.folder->childCount() != before + 1) state.SkipWithError("the redo did not add the folder");
+        e.form->Undo();
+        e.Settle();
         state.ResumeTiming();
     }
 }
@@ -119,18 +176,104 @@ void AddFolder(benchmark::State& state)
 void RemoveSmallSubtree(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    TreeNode* sub = e.AddSmallSubtree();
+    const std::size_t before = e.form->tree().count();
     for (auto _ : state) {
         state.PauseTiming();
-        TreeNode* sub = e.form->treeModel().addNode(e.folder, "doomed", nkClosedFolder, FolderRecord());
-        for (int i = 0; i < 5; ++i) e.form->treeModel().addNode(sub, "d", nkDocument, DocumentRecord());
         e.form->selectNode(sub);
-        Editor::Settle();
-        const std::size_t before = e.form->tree().count();
+        e.Settle();
         state.ResumeTiming();
         e.form->btnRemoveClick(e.form->btnRemove);
-        Editor::Settle();
+        e.Settle();
+        state.PauseTiming();
         if (e.form->tree().count() != before - 6) state.SkipWithError("remove failed");
+        e.form->Undo();
+        e.Settle();
+        sub = e.Selected();
+        state.ResumeTiming();
     }
+}
+
+void UndoRemoveSmallSubtree(benchmark::State& state)
+{
+    Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    TreeNode* sub = e.AddSmallSubtree();
+    const std::size_t before = e.form->tree().count();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.form->selectNode(sub);
+        e.form->btnRemoveClick(e.form->btnRemove);
+        e.Settle();
+        state.ResumeTiming();
+        e.form->Undo();
+        e.Settle();
+        sub = e.Selected();
+        if (e.form->tree().count() != before || sub->childCount() != 5 || !e.form->isExpanded(sub))
+            state.SkipWithError("the undo did not put the open subtree back");
+    }
+}
+
+void RedoRemoveSmallSubtree(benchmark::State& state)
+{
+    Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
+    TreeNode* sub = e.AddSmallSubtree();
+    const std::size_t before = e.form->tree().count();
+    e.form->selectNode(sub);
+    e.form->btnRemoveClick(e.form->btnRemove);
+    e.form->Undo();
+    e.Settle();
+    for (auto _ : state) {
+        e.form->Redo();
+        e.Settle();
+        state.PauseTiming();
+        if (e.form->tree().count() != before - 6) state.SkipWithError("the redo did not remove");
+        e.form->Undo();
+        e.Settle();
+        state.ResumeTiming();
+    }
+}
+
+// A tenth of the tree in one open folder under the root (10,000 nodes of 100,000), removed,
+// then put back by Undo with its folders open as they were.
+void UndoRemoveLargeSubtree(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    NodeTree tree = MakeTree(count - count / 10);
+    NodeTree part = MakeTree(count / 10);
+    {
+        // MakeTree's shape, grafted under the root as its last folder.
+        TreeNode* top = tree.addChild(tree.root(), "Large folder");
+        top->setRecord(FolderRecord());
+        std::vector<std::pair<const TreeNode*, TreeNode*>> stack;
+        for (const TreeNode* child : part.root()->children()) stack.emplace_back(child, top);
+        while (!stack.empty()) {
+            const auto [from, to] = stack.back();
+            stack.pop_back();
+            TreeNode* copy = tree.addChild(to, from->caption());
+            copy->setImageIndex(from->imageIndex());
+            copy->setRecord(from->recordValue());
+            for (auto it = from->children().rbegin(); it != from->children().rend(); ++it)
+                stack.emplace_back(*it, copy);
+        }
+    }
+    Editor e(count, state.range(1) != 0, std::move(tree));
+    TreeNode* large = e.form->tree().root()->children().back();
+    const std::size_t before = e.form->tree().count();
+    const std::size_t removed = part.count();
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.form->selectNode(large);
+        e.form->btnRemoveClick(e.form->btnRemove);
+        e.Settle();
+        if (e.form->tree().count() != before - removed) state.SkipWithError("remove failed");
+        state.ResumeTiming();
+        e.form->Undo();
+        e.Settle();
+        large = e.Selected();
+        if (e.form->tree().count() != before || (state.range(1) != 0 && !e.form->isExpanded(large)))
+            state.SkipWithError("the undo did not put the subtree back");
+    }
+    state.counters["nodes"] = static_cast<double>(removed);
 }
 
 void SelectNode(benchmark::State& state)
@@ -139,14 +282,14 @@ void SelectNode(benchmark::State& state)
     TreeNode* pair[2] = {e.doc, e.doc->nextSibling() ? e.doc->nextSibling() : e.folder};
     // Two neighbouring rows, both on screen.
     e.form->Tree2->scrollTo(e.form->treeModel().indexOf(pair[0]), QAbstractItemView::PositionAtCenter);
-    Editor::Settle();
+    e.Settle();
     QPoint at[2];
     for (int i = 0; i < 2; ++i)
         at[i] = e.form->Tree2->visualRect(e.form->treeModel().indexOf(pair[i])).center();
     int i = 0;
     for (auto _ : state) {
         QTest::mouseClick(e.form->Tree2->viewport(), Qt::LeftButton, {}, at[i]);
-        Editor::Settle();
+        e.Settle();
         i = 1 - i;
     }
     if (e.form->selectedNode() != pair[1 - i]) state.SkipWithError("the click did not select");
@@ -157,11 +300,13 @@ void BareLineEditKeystroke(benchmark::State& state)
 {
     QLineEdit edit;
     edit.show();
-    Editor::Settle();
+    QCoreApplication::processEvents();
     bool add = true;
     for (auto _ : state) {
         QTest::keyClick(&edit, add ? Qt::Key_A : Qt::Key_Backspace);
-        Editor::Settle();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        edit.repaint();
         add = !add;
     }
 }
@@ -171,7 +316,12 @@ void BareLineEditKeystroke(benchmark::State& state)
 BENCHMARK(BareLineEditKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(CaptionKeystroke)->Apply(Args);
 BENCHMARK(AddFolder)->Apply(Args);
+BENCHMARK(UndoAddFolder)->Apply(Args);
+BENCHMARK(RedoAddFolder)->Apply(Args);
 BENCHMARK(RemoveSmallSubtree)->Apply(Args);
+BENCHMARK(UndoRemoveSmallSubtree)->Apply(Args);
+BENCHMARK(RedoRemoveSmallSubtree)->Apply(Args);
+BENCHMARK(UndoRemoveLargeSubtree)->Apply(Args);
 BENCHMARK(SelectNode)->Apply(Args);
 
 int main(int argc, char** argv)

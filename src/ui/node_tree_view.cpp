@@ -31,8 +31,13 @@ NodeTreeView::NodeTreeView(QWidget* parent) : QTreeView(parent)
 
 void NodeTreeView::setModel(QAbstractItemModel* model)
 {
+    if (model == this->model()) return;
+    if (QAbstractItemModel* old = this->model()) disconnect(old, nullptr, this, nullptr);
     QTreeView::setModel(model);
     if (!model) return;
+    // Removed rows reach QTreeView through a slot that is not virtual; ours takes its place.
+    if (disconnect(model, SIGNAL(rowsRemoved(QModelIndex,int,int)), this, SLOT(rowsRemoved(QModelIndex,int,int))))
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &NodeTreeView::modelRowsRemoved);
     connect(model, &QAbstractItemModel::rowsInserted, this, &NodeTreeView::scheduleFit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &NodeTreeView::scheduleFit);
     connect(model, &QAbstractItemModel::rowsMoved, this, &NodeTreeView::scheduleFit);

@@ -35,6 +35,10 @@ signals:
     /// A drag of `source` ended with a drop on `target` (null: no node under the drop point).
     void nodeDropped(dendrix::TreeNode* source, dendrix::TreeNode* target);
 
+protected slots:
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -51,6 +55,25 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
+    // QTreeView lays out every shown row again after any row is added or removed under an
+    // open folder: tens of milliseconds in a large open tree. Where it can, this view patches
+    // only the rows that changed (node_tree_view_rows.cpp); anything unusual falls back to
+    // the full layout.
+    struct RemovalInPlace {
+        bool active = false;
+        QModelIndex parent;
+        int start = 0;
+        int end = 0;
+        int parentItem = -1;  // -1: the root, or a folder that is not shown open
+        int firstItem = 0;    // where the removed rows stood
+        int previousItem = -1;
+        bool parentShown = false;
+    };
+    bool insertRowsInPlace(const QModelIndex& parent, int start, int end);
+    bool beginRemoveRowsInPlace(const QModelIndex& parent, int start, int end);
+    void endRemoveRowsInPlace();
+    void modelRowsRemoved(const QModelIndex& parent, int start, int end);
+
     bool isOurDrag(const QDropEvent* event) const;
     /// The column is as wide as the widest row on screen (so a deep or long entry can be
     /// scrolled to), measured after the event at hand: rows off screen are never measured,
@@ -64,6 +87,7 @@ private:
     QPersistentModelIndex dropTarget_;
     bool dropped_ = false;
     bool fitPending_ = false;
+    RemovalInPlace removal_;
 };
 
 }  // namespace dendrix::ui
