@@ -34,7 +34,8 @@ NodeTree MakeTree(int count)
     const int folders = count >= 1000 ? 100 : 1;
     const int subfolders = count >= 1000 ? 10 : 1;
     const int sections = folders * subfolders;
-    const int docs = std::max(1, (count - 1 - folders - sections + sections - 1) / sections);  // at least count
+    const int leaves = count - 1 - folders - sections;
+    const int docs = std::max(1, (leaves + sections - 1) / sections);  // rounded up
     for (int f = 0; f < folders; ++f) {
         TreeNode* folder = tree.addChild(root, "Folder " + std::to_string(f));
         folder->setRecord(FolderRecord());

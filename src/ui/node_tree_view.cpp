@@ -36,7 +36,8 @@ void NodeTreeView::setModel(QAbstractItemModel* model)
     QTreeView::setModel(model);
     if (!model) return;
     // Removed rows reach QTreeView through a slot that is not virtual; ours takes its place.
-    if (disconnect(model, SIGNAL(rowsRemoved(QModelIndex,int,int)), this, SLOT(rowsRemoved(QModelIndex,int,int))))
+    if (disconnect(model, SIGNAL(rowsRemoved(QModelIndex, int, int)), this,
+                   SLOT(rowsRemoved(QModelIndex, int, int))))
         connect(model, &QAbstractItemModel::rowsRemoved, this, &NodeTreeView::modelRowsRemoved);
     connect(model, &QAbstractItemModel::rowsInserted, this, &NodeTreeView::scheduleFit);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &NodeTreeView::scheduleFit);

@@ -230,7 +230,8 @@ void NodeTreeView::endRemoveRowsInPlace()
     const bool rowsShown = removal.parent == d.root || removal.parentItem >= 0;
     if (rowsShown) {
         RenumberSiblings(d, removal.parent, removal.firstItem, removal.start);
-        if (removal.previousItem >= 0 && removal.start >= rows) d.viewItems[removal.previousItem].hasMoreSiblings = false;
+        if (removal.previousItem >= 0 && removal.start >= rows)
+            d.viewItems[removal.previousItem].hasMoreSiblings = false;
     }
     if (removal.parent != d.root && removal.parentShown) {
         const int item = removal.parentItem >= 0 ? removal.parentItem : d.viewIndex(removal.parent);
