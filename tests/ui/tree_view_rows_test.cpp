@@ -7,6 +7,7 @@
 #include "scripted_prompts.h"
 #include "tree_model.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -160,6 +161,21 @@ struct Fixture {
 
 using Edit = std::function<void(Fixture&)>;
 
+// What a screen reader is told of each row: its name and whether it opens and is open.
+QStringList AccessibleRows(QTreeView& view)
+{
+    QStringList rows;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(&view);
+    if (!tree || tree->role() != QAccessible::Tree || !tree->tableInterface()) return {"not a tree"};
+    QAccessibleTableInterface* table = tree->tableInterface();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        const QAccessible::State state = cell->state();
+        rows << cell->text(QAccessible::Name) + (state.expandable ? (state.expanded ? " open" : " closed") : "");
+    }
+    return rows;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -170,6 +186,7 @@ private slots:
     void modelEdits_data();
     void modelEdits();
     void editorCommands();
+    void accessibleRows();
 };
 
 void TreeViewRowsTest::modelEdits_data()
@@ -301,6 +318,24 @@ void TreeViewRowsTest::editorCommands()
         QCOMPARE(rows, RowList(*fresh));
 #endif
     }
+}
+
+void TreeViewRowsTest::accessibleRows()
+{
+    // As with a screen reader running: the view reports its changes, and the accessible tree
+    // follows them.
+    QAccessible::setActive(true);
+    Fixture f;
+    QVERIFY(AccessibleRows(f.view).contains("AB open"));  // read once, as a reader would
+    f.model.insertSubtree(f["A"], 1, f.twoLevels());
+    f.view.expand(f.model.indexOf(f["N"]));
+    f.model.removeNode(f["AB1"]);
+    f.model.removeNode(f["D"]);
+    const std::unique_ptr<QTreeView> fresh = FreshView(f.view, f.model);
+    const QStringList rows = AccessibleRows(f.view);
+    QVERIFY(rows.contains("N open") && rows.contains("N2 closed") && !rows.contains("D"));
+    QCOMPARE(rows, AccessibleRows(*fresh));
+    QAccessible::setActive(false);
 }
 
 QTEST_MAIN(TreeViewRowsTest)
