@@ -6,6 +6,7 @@
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
+#include "window_helpers.h"
 
 #include <QAccessible>
 #include <QHeaderView>
@@ -25,15 +26,6 @@ using namespace dendrix;
 using namespace dendrix::ui;
 
 namespace {
-
-TreeNode* Find(const NodeTree& tree, const std::string& caption)
-{
-    TreeNode* found = nullptr;
-    tree.forEach([&](TreeNode* n) {
-        if (n->caption() == caption) found = n;
-    });
-    return found;
-}
 
 // Every shown row, top to bottom, as the view answers for it: its index (row and node), its
 // indentation, its place and whether it is open.
@@ -149,7 +141,7 @@ struct Fixture {
     {
         return model.addNode(parent, caption, image, image == nkDocument ? DocumentRecord() : FolderRecord());
     }
-    TreeNode* operator[](const char* caption) const { return Find(model.tree(), caption); }
+    TreeNode* operator[](const char* caption) const { return test::FindCaption(model.tree(), caption); }
     Subtree twoLevels() const
     {
         return {{0, "N", nkClosedFolder, "", "", "", ""},
@@ -171,7 +163,8 @@ QStringList AccessibleRows(QTreeView& view)
     for (int row = 0; row < table->rowCount(); ++row) {
         QAccessibleInterface* cell = table->cellAt(row, 0);
         const QAccessible::State state = cell->state();
-        rows << cell->text(QAccessible::Name) + (state.expandable ? (state.expanded ? " open" : " closed") : "");
+        rows << cell->text(QAccessible::Name) +
+                    (state.expandable ? (state.expanded ? " open" : " closed") : "");
     }
     return rows;
 }
@@ -260,10 +253,10 @@ void TreeViewRowsTest::editorCommands()
     TForm1 form(prompts, dir.path() + "/");
     Fixture shape;  // the same tree, copied into the editor with the same folders open
     form.treeModel().insertSubtree(nullptr, 0, CaptureSubtree(shape["r"]));
-    for (const char* open : {"r", "A", "AB", "C1"}) form.expandNode(Find(form.tree(), open));
+    for (const char* open : {"r", "A", "AB", "C1"}) form.expandNode(test::FindCaption(form.tree(), open));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const auto node = [&](const char* caption) { return Find(form.tree(), caption); };
+    const auto node = [&](const char* caption) { return test::FindCaption(form.tree(), caption); };
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
         {"add folder",
          [&] {
