@@ -144,6 +144,24 @@ void RenumberSiblings(QTreeViewPrivate& d, const QModelIndex& parent, int item, 
     }
 }
 
+// Whether rows start..end of parent hold more than `limit` folders with children of their own.
+bool HoldMoreFolders(const QAbstractItemModel& model, const QModelIndex& parent, int start, int end,
+                     int limit)
+{
+    std::vector<QModelIndex> stack;
+    for (int row = start; row <= end; ++row) stack.push_back(model.index(row, 0, parent));
+    int folders = 0;
+    while (!stack.empty()) {
+        const QModelIndex index = stack.back();
+        stack.pop_back();
+        const int rows = model.rowCount(index);
+        if (rows == 0) continue;
+        if (++folders > limit) return true;
+        for (int row = 0; row < rows; ++row) stack.push_back(model.index(row, 0, index));
+    }
+    return false;
+}
+
 void AddToTotals(QTreeViewPrivate& d, int item, int delta)
 {
     auto& items = d.viewItems;
@@ -163,6 +181,10 @@ bool NodeTreeView::insertRowsInPlace(const QModelIndex& parent, int start, int e
         // A folder not shown open: QTreeView only notes that it has children now, cheaply.
         if (parentItem < 0 || !d.viewItems.at(parentItem).expanded) return false;
     }
+    // Each folder opened later in a patched subtree moves the list's tail once more (as when an
+    // undo puts a large subtree back with its folders open): past a few dozen of them, one full
+    // layout, after which opening a folder only notes it, is the cheaper way.
+    if (HoldMoreFolders(*d.model, parent, start, end, 32)) return false;
     const int firstChild = parentItem + 1;
     const int at = ChildItem(d, parent, firstChild, start);
     if (at < 0) return false;

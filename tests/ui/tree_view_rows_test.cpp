@@ -201,6 +201,16 @@ void TreeViewRowsTest::modelEdits_data()
     QTest::newRow("subtree first in the root") << insert("r", 0) << true;
     QTest::newRow("subtree between open folders") << insert("A", 1) << true;
     QTest::newRow("subtree last in an open folder") << insert("AB", 2) << true;
+    QTest::newRow("subtree of many folders, laid out whole") << Edit([](Fixture& f) {
+        Subtree many{{0, "M", nkClosedFolder, "", "", "", ""}};
+        for (int i = 0; i < 40; ++i) {
+            many.push_back({1, "M" + std::to_string(i), nkClosedFolder, "", "", "", ""});
+            many.push_back({2, "page", nkDocument, "", "", "", ""});
+        }
+        f.model.insertSubtree(f["A"], 1, many);
+        f.view.expand(f.model.indexOf(f["M"]));
+        f.view.expand(f.model.indexOf(f["M7"]));
+    }) << false;
     QTest::newRow("remove an open subtree in the middle") << remove("AB") << true;
     QTest::newRow("remove a first row") << remove("A1") << true;
     QTest::newRow("remove the last row") << remove("D") << true;
