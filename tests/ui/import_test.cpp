@@ -284,8 +284,7 @@ void ImportTest::dialogChoosesAFolderOrAFile()
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("shown/site");
     QtPrompts prompts;
-    FileDialogRequest request{dir.path() + "/shown", {}, "Sitemaps (*.xml)|*.xml", {}, false};
-    request.acceptsFolder = true;
+    FileDialogRequest request{dir.path() + "/shown", {}, "Sitemaps (*.xml)|*.xml", {}, false, true, {}};
     const auto chooseFolder = [](const QString& select) {
         WhenModal([select](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);

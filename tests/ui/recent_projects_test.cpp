@@ -46,7 +46,8 @@ struct Run {
     // The menu's entries as shown, after the right click on the Open button.
     QStringList menu()
     {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->btnOPEN->mapToGlobal(at));
         QApplication::sendEvent(form->btnOPEN, &event);
         QStringList out;
         for (QAction* a : form->popUpRecent->actions()) out << a->data().toString();
