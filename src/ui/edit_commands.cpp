@@ -40,21 +40,26 @@ void Reopen(UndoHost& host, const NodeTree& tree, const NodePath& top, const std
     }
 }
 
-std::string_view TextOf(const TreeNode& node, NodeText field)
+// The record text a field names; the caption is the node's own, not the record's.
+RecordField RecordFieldOf(NodeText field)
 {
     switch (field) {
-        case NodeText::Caption:
-            return node.caption();
         case NodeText::Link:
-            return node.link();
+            return RecordField::Link;
         case NodeText::Target:
-            return node.target();
+            return RecordField::Target;
         case NodeText::OpenState:
-            return node.openState();
+            return RecordField::OpenState;
+        case NodeText::Caption:
         case NodeText::ImageName:
-            return node.imageName();
+            break;
     }
-    return node.imageName();
+    return RecordField::ImageName;
+}
+
+std::string_view TextOf(const TreeNode& node, NodeText field)
+{
+    return field == NodeText::Caption ? node.caption() : node.text(RecordFieldOf(field));
 }
 
 }  // namespace
@@ -197,23 +202,10 @@ void NodeTextCommand::write(const std::string& value)
     TreeModel& model = host_.treeModel();
     TreeNode* node = NodeAt(model.tree(), node_);
     if (!node) return;
-    switch (field_) {
-        case NodeText::Caption:
-            model.setCaption(node, value);
-            break;
-        case NodeText::Link:
-            model.setRecordField(node, TreeModel::Field::Link, value);
-            break;
-        case NodeText::Target:
-            model.setRecordField(node, TreeModel::Field::Target, value);
-            break;
-        case NodeText::OpenState:
-            model.setRecordField(node, TreeModel::Field::OpenState, value);
-            break;
-        case NodeText::ImageName:
-            model.setRecordField(node, TreeModel::Field::ImageName, value);
-            break;
-    }
+    if (field_ == NodeText::Caption)
+        model.setCaption(node, value);
+    else
+        model.setRecordField(node, RecordFieldOf(field_), value);
 }
 
 void NodeTextCommand::doRedo(bool)

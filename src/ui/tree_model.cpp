@@ -139,23 +139,10 @@ void TreeModel::setImageIndex(TreeNode* node, std::int32_t imageIndex)
     emit dataChanged(index, index, {Qt::DecorationRole});
 }
 
-void TreeModel::setRecordField(TreeNode* node, Field field, std::string value)
+void TreeModel::setRecordField(TreeNode* node, Field field, std::string_view value)
 {
-    switch (field) {
-        case Field::Link:
-            node->setLink(value);
-            break;
-        case Field::Target:
-            node->setTarget(value);
-            break;
-        case Field::OpenState:
-            node->setOpenState(value);
-            break;
-        case Field::ImageName:
-            node->setImageName(value);
-            break;
-    }
     // The record is not shown by the tree, so no view needs telling.
+    node->setText(field, value);
 }
 
 void TreeModel::replaceTree(NodeTree tree)

@@ -15,7 +15,7 @@ namespace dendrix::ui {
 class TreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
-    enum class Field { Link, Target, OpenState, ImageName };
+    using Field = RecordField;
     /// The private MIME type of a node dragged inside the tree.
     static const QString kNodeMimeType;
 
@@ -46,7 +46,7 @@ public:
     TreeNode* moveTo(TreeNode* node, TreeNode* parent, int row);
     void setCaption(TreeNode* node, std::string caption);
     void setImageIndex(TreeNode* node, std::int32_t imageIndex);
-    void setRecordField(TreeNode* node, Field field, std::string value);
+    void setRecordField(TreeNode* node, Field field, std::string_view value);
     /// Replaces the whole tree (opening a project); the one edit that resets the model.
     void replaceTree(NodeTree tree);
     /// Whether rows are being inserted, removed or moved right now: views move their
