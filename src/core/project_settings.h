@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dendrix {
 
@@ -37,10 +39,24 @@ struct StyleSettings {
     std::optional<TColor> HighlightColor;
 };
 
+/// How the generated menu looks: classic keeps the original pictures and rows; modern draws
+/// SVG icons, full-width rows and a palette of its own. Projects without the option are classic.
+enum class Theme { Classic, Modern };
+
+/// Web options that only the build reads: kept after the file's end marker as key=value lines.
+struct WebOptions {
+    Theme theme = Theme::Classic;
+    /// The folder a build writes, relative to the project file; empty: the application's out/.
+    std::string OutputFolder;
+    /// Lines of that section this version does not know, kept byte for byte and in order.
+    std::vector<std::string> unknownLines;
+};
+
 /// Everything a project carries besides the tree, with the start-up defaults.
 struct ProjectSettings {
     GlobalOptions options;
     StyleSettings style;
+    WebOptions web;
 };
 
 }  // namespace dendrix

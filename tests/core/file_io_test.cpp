@@ -1,4 +1,5 @@
 #include "file_io.h"
+#include "folder_lock.h"
 #include "errors.h"
 #include "executable.h"
 #include "language_file.h"
@@ -261,6 +262,36 @@ TEST(Executable, PathAndFolderAreThisProgram)
     EXPECT_EQ(path.front(), '/');
     EXPECT_EQ(path.substr(path.find_last_of('/') + 1), "core_tests");
     EXPECT_EQ(RunningExecutableDir() + "/core_tests", path);
+}
+
+TEST(FolderLock, ExcludesOthersAndDiesWithItsHolder)
+{
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FolderLock lock(dir.path());
+        (void)!write(ready[1], "x", 1);
+        for (;;) pause();
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const int probe = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << "the child's lock is not exclusive";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    {
+        FolderLock lock(dir.path());  // would wait for ever if the killed holder kept it
+        EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    }
+    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << "the lock outlived its holder";
+    close(probe);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{}) << "a lock leaves no file behind";
+    EXPECT_THROW(FolderLock(dir.file("missing")), Error);
 }
 
 }  // namespace
