@@ -6,6 +6,7 @@
 #include "text_out.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -30,21 +31,29 @@ bool IsReference(std::string_view text, std::size_t at)
 }
 
 /// The bytes that a writer below looks at; all others go out as they are, a run at a time.
-struct ByteSet {
-    bool has[256] = {};
-    constexpr ByteSet(std::string_view bytes)
+template <char... Bytes>
+struct Special {
+    static bool in(char c) { return ((c == Bytes) || ...); }
+    /// True when one of the eight bytes of w is one of Bytes.
+    static bool in8(std::uint64_t w)
     {
-        for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        return (zeroByte(w ^ (ones * static_cast<unsigned char>(Bytes))) | ...) != 0;
     }
-    bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
 };
 
-/// Copies the run of bytes from `from` up to the next one in `special` (or the end) and
-/// returns where it stopped.
-std::size_t PutRun(char*& to, std::string_view text, std::size_t from, const ByteSet& special)
+/// Copies the run of bytes from `from` up to the next special one (or the end), eight at a
+/// time while none is among them, and returns where it stopped.
+template <class S>
+std::size_t PutRun(char*& to, std::string_view text, std::size_t from)
 {
     std::size_t at = from;
-    while (at < text.size() && !special(text[at])) ++at;
+    for (std::uint64_t w; text.size() - at >= 8; at += 8) {
+        std::memcpy(&w, text.data() + at, 8);
+        if (S::in8(w)) break;
+    }
+    while (at < text.size() && !S::in(text[at])) ++at;
     std::memcpy(to, text.data() + from, at - from);
     to += at - from;
     return at;
@@ -57,8 +66,8 @@ char* PutBytes(char* to, std::string_view bytes)
 }
 
 constexpr std::string_view kAmp = "&amp;", kQuot = "&quot;", kLt = "&lt;", kGt = "&gt;";
-constexpr ByteSet kAttributeSpecial("&\"");
-constexpr ByteSet kCaptionSpecial("<>&");
+using AttributeSpecial = Special<'&', '"'>;
+using CaptionSpecial = Special<'<', '>', '&'>;
 /// The most bytes one byte becomes in an attribute value, and in a caption's text.
 constexpr std::size_t kAttributeWidest = std::max(kAmp.size(), kQuot.size());
 constexpr std::size_t kCaptionWidest = std::max({kAmp.size(), kLt.size(), kGt.size()});
@@ -67,7 +76,7 @@ constexpr std::size_t kCaptionWidest = std::max({kAmp.size(), kLt.size(), kGt.si
 /// kAttributeWidest times its length.
 char* PutAttribute(char* to, std::string_view text)
 {
-    for (std::size_t at = 0; (at = PutRun(to, text, at, kAttributeSpecial)) < text.size(); ++at)
+    for (std::size_t at = 0; (at = PutRun<AttributeSpecial>(to, text, at)) < text.size(); ++at)
         to = PutBytes(to, text[at] == '&' ? kAmp : kQuot);
     return to;
 }
@@ -75,7 +84,7 @@ char* PutAttribute(char* to, std::string_view text)
 /// CaptionText at `to`, with room for kCaptionWidest times the caption's length.
 char* PutCaptionText(char* to, std::string_view caption)
 {
-    for (std::size_t i = 0; (i = PutRun(to, caption, i, kCaptionSpecial)) < caption.size(); ++i) {
+    for (std::size_t i = 0; (i = PutRun<CaptionSpecial>(to, caption, i)) < caption.size(); ++i) {
         const char c = caption[i];
         if (c == '<') {
             const std::string_view rest = caption.substr(i);
