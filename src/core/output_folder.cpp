@@ -3,10 +3,12 @@
 #include "errors.h"
 #include "file_io.h"
 #include "folder_lock.h"
+#include "site_map.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,43 @@ bool ParseJournal(std::string_view text, std::vector<JournalEntry>& entries)
     return true;
 }
 
+/// The path that a writer of `path` replaces: symbolic links followed as FileWriter follows
+/// them (a dangling one too), then made canonical.
+fs::path WrittenPath(fs::path path)
+{
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path link = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? fs::path() : real;
+}
+
+/// True for an entry that a build into outDir can have written: its target is one of the
+/// build's files there (or the file such a name links to), its temporary a writer's
+/// temporary beside it (file_io.h). Anything else in a journal is not followed, so that a
+/// journal planted in a shared folder cannot move other files of whoever recovers it.
+bool IsBuildEntry(const std::string& outDir, const JournalEntry& e)
+{
+    const fs::path target(e.target), temporary(e.temporary);
+    const std::string name = target.filename().string(), temporaryName = temporary.filename().string();
+    const std::string prefix = "." + name + ".", suffix = ".tmp";
+    constexpr std::size_t kLetters = 8;
+    if (temporary.parent_path() != target.parent_path() || name.empty() ||
+        temporaryName.size() != prefix.size() + kLetters + suffix.size() ||
+        temporaryName.compare(0, prefix.size(), prefix) != 0 ||
+        temporaryName.compare(prefix.size() + kLetters, suffix.size(), suffix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < prefix.size() + kLetters; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(temporaryName[i]))) return false;
+    const fs::path real = WrittenPath(target);
+    for (std::string_view built : {kScriptFileName, kStyleSheetFileName, kSiteMapFileName})
+        if (!real.empty() && WrittenPath(JoinPath(outDir, built)) == real) return true;
+    return false;
+}
+
 /// Puts `from` in place of `to`. Swapping the two names, where the file system can, keeps
 /// ext4 from writing the new file out at once (see FileWriter::replace); the previous file
 /// is then left under `from`. Returns 0 or the system's error.
@@ -172,6 +211,7 @@ void RecoverOutputLocked(const std::string& outDir)
     // names nothing to complete.
     if (S_ISREG(st.st_mode) && ParseJournal(ReadFileBytes(journal, kMaxJournal), entries)) {
         for (const JournalEntry& e : entries) {
+            if (!IsBuildEntry(outDir, e)) continue;
             const std::optional<FileId> target = IdOf(e.target);
             const std::optional<FileId> temporary = IdOf(e.temporary);
             if (target == e.id) {

@@ -286,6 +286,41 @@ TEST(OutputFolder, RecoveryTakesOnlyAWholeJournal)
         EXPECT_EQ(SetIn(dir.path(), {&site}, {"site"}), "site");
         EXPECT_EQ(test::Entries(dir.path()), (Lines{"Ramulet.js", "Ramuletmap.html", "Ramuletstyle.css"}));
     }
+
+    // A whole journal that names files other than the build's: nothing is moved.
+    test::TempDir elsewhere;
+    const std::string victim = elsewhere.file("notes.txt"), planted = elsewhere.file(".notes.txt.AbCdEfGh.tmp");
+    test::WriteRaw(victim, "the user's notes");
+    test::WriteRaw(planted, "planted");
+    const std::string fakeScript = dir.file(".Ramulet.js.AbCdEfGh.tmp");
+    test::WriteRaw(fakeScript, "planted script");
+    auto entry = [](const std::string& temporary, const std::string& target) {
+        struct stat st;
+        ::lstat(temporary.c_str(), &st);
+        return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + std::to_string(temporary.size()) +
+               " " + std::to_string(target.size()) + "\n" + temporary + target + "\n";
+    };
+    test::WriteRaw(journal, "Dendrix build journal\n" + entry(planted, victim) + entry(fakeScript, victim) +
+                                entry(planted, dir.file("Ramulet.js")) + "end\n");
+    RecoverOutput(dir.path());
+    EXPECT_EQ(test::ReadRaw(victim), "the user's notes");
+    EXPECT_EQ(test::ReadRaw(planted), "planted");
+    EXPECT_EQ(SetIn(dir.path(), {&site}, {"site"}), "site");
+    EXPECT_FALSE(fs::exists(journal));
+    // The same journal naming the build's own file beside its temporary is followed.
+    test::WriteRaw(journal, "Dendrix build journal\n" + entry(fakeScript, dir.file("Ramulet.js")) + "end\n");
+    RecoverOutput(dir.path());
+    EXPECT_EQ(test::ReadRaw(dir.file("Ramulet.js")), "planted script");
+    // And so is one naming the file that the build's name links to.
+    fs::remove(dir.file("Ramuletmap.html"));
+    fs::create_symlink(elsewhere.file("map.html"), dir.file("Ramuletmap.html"));
+    const std::string newMap = elsewhere.file(".map.html.AbCdEfGh.tmp");
+    test::WriteRaw(newMap, "new map");
+    test::WriteRaw(journal, "Dendrix build journal\n" + entry(newMap, elsewhere.file("map.html")) + "end\n");
+    RecoverOutput(dir.path());
+    EXPECT_EQ(test::ReadRaw(elsewhere.file("map.html")), "new map");
+    EXPECT_TRUE(fs::is_symlink(dir.file("Ramuletmap.html")));
+
     RecoverOutput(dir.file("missing"));  // no folder, nothing to do
     EXPECT_FALSE(fs::exists(dir.file("missing")));
 }
