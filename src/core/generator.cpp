@@ -334,9 +334,14 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
 {
     if (tree.empty()) return BuildStatus::EmptyTree;
     // A missing folder has nothing to lock; the first writer reports it.
+    auto kept = [](const Error& e) { return Error(std::string(e.what()) + ". " + std::string(kPreviousOutputKept)); };
     std::optional<FolderLock> lock;
     if (IsFolder(outDir)) {
-        lock.emplace(outDir);
+        try {
+            lock.emplace(outDir);
+        } catch (const Error& e) {
+            throw kept(e);
+        }
         RecoverOutputLocked(outDir);
     }
     bool publishing = false;
@@ -355,7 +360,7 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
         publication.complete();
     } catch (const Error& e) {
         if (publishing) throw;  // the files were being put in place: the error says which
-        throw Error(std::string(e.what()) + ". " + std::string(kPreviousOutputKept));
+        throw kept(e);
     }
     return BuildStatus::Built;
 }

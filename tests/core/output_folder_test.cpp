@@ -325,6 +325,21 @@ TEST(OutputFolder, RecoveryTakesOnlyAWholeJournal)
     EXPECT_FALSE(fs::exists(dir.file("missing")));
 }
 
+// A folder the build may write into but not read cannot be locked: the error says why, and
+// that nothing changed.
+TEST(OutputFolder, AFolderThatCannotBeLockedKeepsThePreviousFiles)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every folder";
+    const Site site("Site", 0x123456);
+    test::TempDir dir;
+    ASSERT_EQ(BuildOutput(site.tree, site.settings, dir.path()), BuildStatus::Built);
+    ::chmod(dir.path().c_str(), 0333);
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(Site("Other", 0).tree, {}, dir.path()); }),
+              "Cannot lock folder " + dir.path() + ": " + std::strerror(EACCES) + ". " + std::string(kPreviousOutputKept));
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(SetIn(dir.path(), {&site}, {"site"}), "site");
+}
+
 TEST(OutputFolder, ProjectsNameTheirFolderRelativeToTheirFile)
 {
     const AppFolder app = AppFolder::Portable("/opt/dendrix");
