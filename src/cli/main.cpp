@@ -1,8 +1,10 @@
 // dendrix-cli: the headless tool. Each subcommand is one entry of kCommands below.
 #include "app_folder.h"
 #include "errors.h"
+#include "executable.h"
 #include "generator.h"
 #include "messages.h"
+#include "output_folder.h"
 #include "project_file.h"
 #include "site_import.h"
 #include "styles.h"
@@ -63,11 +65,25 @@ int Resave(const Args& args)
 int Build(const Args& args)
 {
     if (args.size() == 2 || (args.size() == 3 && args[1] != "--out")) return kWrongArguments;
+    const std::string& projectFile = args[0];
     dendrix::Project project;
-    if (!Load(args[0], project)) return 1;
-    // The editor's out folder; in an installed program that is the user's copy, made on first use.
-    const std::string outDir = args.size() == 3 ? args[2] : dendrix::OpenAppFolder().outDir();
-    if (dendrix::BuildOutput(project.tree, project.settings, outDir) == dendrix::BuildStatus::EmptyTree)
+    if (args.size() == 3) {
+        // A set that a killed build left half in place is completed even when this project fails.
+        dendrix::RecoverOutput(args[2]);
+        if (!Load(projectFile, project)) return 1;
+        if (dendrix::BuildOutput(project.tree, project.settings, args[2]) == dendrix::BuildStatus::EmptyTree)
+            return Fail(dendrix::messages::NoItemsToBuild);
+        return 0;
+    }
+    if (!Load(projectFile, project)) return 1;
+    // The project's own folder, or the editor's out folder; in an installed program that is
+    // the user's copy, made on first use.
+    const bool own = dendrix::HasOwnOutputFolder(projectFile, project.settings.web);
+    const dendrix::AppFolder app =
+        own ? dendrix::LocateAppFolder(dendrix::RunningExecutableDir(), dendrix::UserEnvironment::Current())
+            : dendrix::OpenAppFolder();
+    dendrix::RecoverOutput(dendrix::ProjectOutputFolder(projectFile, project.settings.web, app));
+    if (dendrix::BuildProject(project.tree, project.settings, projectFile, app) == dendrix::BuildStatus::EmptyTree)
         return Fail(dendrix::messages::NoItemsToBuild);
     return 0;
 }
@@ -137,10 +153,12 @@ const Command kCommands[] = {
     {"build", "PROJECT [--out DIR]", 1, 3, Build,
      "Builds the project as the editor's Build button does: writes Ramulet.js,\n"
      "Ramuletstyle.css and Ramuletmap.html into DIR, which must exist. By default into the\n"
-     "editor's out folder: beside this program when that folder is writable, otherwise the\n"
-     "user's copy in\n"
+     "project's output folder (relative to PROJECT; made, with the page and its images, on\n"
+     "its first build), or for a project without one into the editor's out folder: beside\n"
+     "this program when that folder is writable, otherwise the user's copy in\n"
      "$XDG_DATA_HOME/dendrix/out (~/.local/share/dendrix/out), made from the installed one.\n"
-     "Errors are reported on stderr (exit status 1)."},
+     "Builds into one folder take turns; the three files change together. Errors are\n"
+     "reported on stderr (exit status 1)."},
     {"import", "SOURCE -o PROJECT", 3, 3, Import,
      "Writes a new project PROJECT from an existing site. SOURCE is either a folder, whose\n"
      ".html and .htm pages become documents (captioned with their titles, linked relative to\n"

@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "executable.h"
 #include "file_io.h"
+#include "generator.h"
+#include "site_map.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -207,6 +209,22 @@ TemplateSync PrepareAppFolder(const AppFolder& folder)
 
     if (manifest != recorded) WriteFileAtomic(manifestPath, ManifestText(manifest));
     return sync;
+}
+
+std::vector<std::string> CopyPageTemplate(const AppFolder& app, const std::string& folder)
+{
+    const std::string_view built[] = {kScriptFileName, kStyleSheetFileName, kSiteMapFileName};
+    std::vector<std::string> copied;
+    for (const std::string& relative : TemplateFiles(app.dataDir, "out")) {
+        const fs::path inOut = fs::path(relative).lexically_relative("out");
+        bool skip = std::find(std::begin(built), std::end(built), inOut.string()) != std::end(built);
+        for (const fs::path& part : inOut) skip = skip || part.string().front() == '.';
+        if (skip) continue;
+        const std::string target = (fs::path(folder) / inOut).string();
+        MakeFolders(fs::path(target).parent_path().string());
+        if (WriteNewFile(target, ReadFileBytes(app.dataDir + relative))) copied.push_back(inOut.string());
+    }
+    return copied;
 }
 
 AppFolder OpenAppFolder()

@@ -61,6 +61,13 @@ constexpr const char* kTemplateManifest = ".template-hashes";
 /// Portable mode: does nothing. Throws Error naming the file or folder that failed.
 TemplateSync PrepareAppFolder(const AppFolder& folder);
 
+/// Copies the page template (the template's out/: index.html, the images, whatever else it
+/// holds) into `folder`, which exists: each file only where nothing of its name is, so that
+/// no file of the author's is ever replaced. What a build writes there and hidden files are
+/// not part of the template. Returns the files copied (paths relative to `folder`). Throws
+/// Error naming the file or folder that failed.
+std::vector<std::string> CopyPageTemplate(const AppFolder& app, const std::string& folder);
+
 /// LocateAppFolder for the running executable and the current user, then PrepareAppFolder.
 AppFolder OpenAppFolder();
 

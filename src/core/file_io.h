@@ -91,6 +91,12 @@ public:
     /// Renames the finished temporary over the target.
     void replace();
 
+    /// The finished temporary and the file it is to replace (symbolic links followed), for a
+    /// caller that puts several files in place together itself (output_folder.h). Whatever
+    /// is left under the temporary's name when the writer is destroyed is removed.
+    const std::string& temporaryPath() const { return temp_; }
+    const std::string& targetPath() const { return target_; }
+
 private:
     static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
 

@@ -3,16 +3,21 @@
 #include "byte_sink.h"
 #include "errors.h"
 #include "file_io.h"
+#include "folder_lock.h"
 #include "integer.h"
 #include "open_folders.h"
+#include "output_folder.h"
 #include "runtime_chunks.h"
 #include "site_map.h"
 #include "styles.h"
+#include "text_out.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -23,13 +28,31 @@ namespace {
 
 constexpr std::string_view kEol = "\r\n";
 
-/// True when one of the eight bytes of w is one that JsEscape replaces.
+/// What JsEscape writes for each character it replaces. An apostrophe depends on the kind of
+/// text; the line and paragraph separators (U+2028, U+2029: E2 80 A8 and E2 80 A9 in UTF-8) end
+/// a line inside an ES5 string literal, so they are written as escapes like CR and LF.
+constexpr std::string_view kApostrophe[] = {"&#39;", "%27", "\\\""};
+constexpr std::string_view kSeparators[] = {"\\u2028", "\\u2029"};
+constexpr std::size_t kSeparatorBytes = 3;
+
+/// The most bytes one byte of the text can become: the room an escaped text needs per byte.
+constexpr std::size_t Widest()
+{
+    std::size_t widest = 2;  // a backslash, a double quote, CR, LF
+    for (std::string_view with : kApostrophe) widest = std::max(widest, with.size());
+    for (std::string_view with : kSeparators)
+        widest = std::max(widest, (with.size() + kSeparatorBytes - 1) / kSeparatorBytes);
+    return widest;
+}
+constexpr std::size_t kWidest = Widest();
+
+/// True when one of the eight bytes of w is one that JsEscape replaces or may begin a separator.
 inline bool HasSpecialByte(std::uint64_t w)
 {
     constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     return (zeroByte(w ^ (ones * '\\')) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\'')) |
-            zeroByte(w ^ (ones * '\r')) | zeroByte(w ^ (ones * '\n'))) != 0;
+            zeroByte(w ^ (ones * '\r')) | zeroByte(w ^ (ones * '\n')) | zeroByte(w ^ (ones * 0xE2))) != 0;
 }
 
 inline bool HasSpecialByte(const char* p)
@@ -39,26 +62,31 @@ inline bool HasSpecialByte(const char* p)
     return HasSpecialByte(w);
 }
 
-/// The apostrophe's replacement for each kind of text, and its length.
-constexpr std::string_view kApostrophe[] = {"&#39;", "%27", "\\\""};
-constexpr std::size_t kWidest = 5;  // longest replacement of one byte
-
-char* PutEscapedByte(char* to, char ch, ScriptText kind)
+char* PutBytes(char* to, std::string_view bytes)
 {
-    switch (ch) {
-    case '\\': *to++ = '\\'; *to++ = '\\'; break;
-    case '"': *to++ = '\\'; *to++ = '"'; break;
-    case '\'': {
-        const std::string_view with = kApostrophe[static_cast<int>(kind)];
-        std::memcpy(to, with.data(), with.size());
-        to += with.size();
+    std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
+/// Writes the character at p, replaced where it must be, and returns where the next one begins.
+const char* PutEscapedChar(char*& to, const char* p, const char* end, ScriptText kind)
+{
+    switch (*p) {
+    case '\\': to = PutBytes(to, "\\\\"); break;
+    case '"': to = PutBytes(to, "\\\""); break;
+    case '\'': to = PutBytes(to, kApostrophe[static_cast<int>(kind)]); break;
+    case '\r': to = PutBytes(to, "\\r"); break;
+    case '\n': to = PutBytes(to, "\\n"); break;
+    case '\xE2':
+        if (end - p >= 3 && p[1] == '\x80' && (p[2] == '\xA8' || p[2] == '\xA9')) {
+            to = PutBytes(to, kSeparators[p[2] == '\xA8' ? 0 : 1]);
+            return p + kSeparatorBytes;
+        }
+        *to++ = *p;
         break;
+    default: *to++ = *p;
     }
-    case '\r': *to++ = '\\'; *to++ = 'r'; break;
-    case '\n': *to++ = '\\'; *to++ = 'n'; break;
-    default: *to++ = ch;
-    }
-    return to;
+    return p + 1;
 }
 
 /// Writes the escaped text at `to`, which has room for kWidest times its length; returns the end.
@@ -69,12 +97,12 @@ char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
     const char* p = text.data();
     const char* const end = p + text.size();
     if (text.size() < 8) {
-        for (; p < end; ++p) to = PutEscapedByte(to, *p, kind);
+        while (p < end) p = PutEscapedChar(to, p, end, kind);
         return to;
     }
     while (end - p >= 8) {
         if (HasSpecialByte(p)) {
-            for (const char* stop = p + 8; p < stop; ++p) to = PutEscapedByte(to, *p, kind);
+            for (const char* stop = p + 8; p < stop;) p = PutEscapedChar(to, p, end, kind);
         } else {
             std::memcpy(to, p, 8);
             to += 8;
@@ -82,72 +110,49 @@ char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
         }
     }
     if (p == end) return to;
-    // Fewer than eight left. When the last eight bytes hold nothing to replace, the ones
-    // before p among them went out unchanged, so the block can be written over them.
-    if (!HasSpecialByte(end - 8)) {
+    // Fewer than eight left. When the last eight bytes hold nothing to replace, and no separator
+    // begun just before them took some of them, the ones before p among them went out
+    // unchanged, so the block can be written over them.
+    const char* const last = end - 8;
+    const bool separatorBefore =
+        (last - text.data() >= 1 && last[-1] == '\xE2') || (last - text.data() >= 2 && last[-2] == '\xE2');
+    if (!HasSpecialByte(last) && !separatorBefore) {
         const std::size_t overlap = static_cast<std::size_t>(8 - (end - p));
-        std::memcpy(to - overlap, end - 8, 8);
+        std::memcpy(to - overlap, last, 8);
         return to + (8 - overlap);
     }
-    for (; p < end; ++p) to = PutEscapedByte(to, *p, kind);
+    while (p < end) p = PutEscapedChar(to, p, end, kind);
     return to;
 }
 
-/// The script's lines put into a sink (byte_sink.h). Each line first asks for room for its
-/// longest possible form; the puts then need no checks.
+/// The script's lines put into a sink (byte_sink.h).
 template <class Sink>
-class ScriptOut {
+class ScriptOut : public TextOut<Sink> {
 public:
-    explicit ScriptOut(Sink& sink) : sink_(sink) {}
-    ~ScriptOut()
-    {
-        if (at_) sink_.advance(at_);
-    }
-    ScriptOut(const ScriptOut&) = delete;
-    ScriptOut& operator=(const ScriptOut&) = delete;
+    using TextOut<Sink>::TextOut;
+    using TextOut<Sink>::put;
 
-    void room(std::size_t bytes)
-    {
-        if (static_cast<std::size_t>(end_ - at_) >= bytes) return;
-        if (at_) sink_.advance(at_);
-        // Asking for more than the line needs lets many short lines share one request.
-        const std::size_t ask = std::max<std::size_t>(bytes, kBatch);
-        at_ = sink_.reserve(ask);
-        end_ = at_ + ask;
-    }
-    void put(std::string_view text)
-    {
-        std::memcpy(at_, text.data(), text.size());
-        at_ += text.size();
-    }
-    void put(char ch) { *at_++ = ch; }
-    void number(std::uint64_t value) { at_ = std::to_chars(at_, at_ + 24, value).ptr; }
-    /// A double-quoted, escaped string: needs room for kWidest * size + 2.
+    /// A double-quoted, escaped string.
     void quoted(std::string_view text, ScriptText kind = ScriptText::Other)
     {
         put('"');
-        at_ = PutJsEscaped(at_, text, kind);
+        this->transform(kWidest * text.size(), [&](char* at) { return PutJsEscaped(at, text, kind); });
         put('"');
     }
-    /// Ends a line (room for its CR LF is part of every line's request).
     void line() { put(kEol); }
     /// A whole line of fixed text.
     void line(std::string_view text)
     {
-        room(text.size() + 2);
         put(text);
         line();
     }
-
-private:
-    static constexpr std::size_t kBatch = 4096;
-
-    Sink& sink_;
-    char* at_ = nullptr;
-    char* end_ = nullptr;
 };
 
-constexpr std::size_t kNumber = 24;  // room for one decimal number
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 std::string JoinPath(const std::string& dir, std::string_view name)
 {
@@ -206,7 +211,6 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
 
     AppendChunk(out, 1);
     for (std::size_t n = 0; n < icons.size(); ++n) {
-        out.room(kWidest * icons[n].size() + 2 * kNumber);
         out.put("  this.ic");
         out.number(n);
         out.put(" = ");
@@ -221,7 +225,6 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     } else {
         out.line("   switch(this.id){");
         for (const auto& [entry, icon] : iconCases) {
-            out.room(64 + 2 * kNumber);
             out.put("   case ");
             out.number(entry);
             out.put(": doc.write(\"src='\"+this.ic");
@@ -238,7 +241,6 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     CloseOpenSetUpwards(open, parentOf);
     for (std::size_t i = 1; i < count; ++i) {
         if (!open[i] || nodes[i]->isDocument()) continue;
-        out.room(32 + kNumber);
         out.put("    clickOnNode(");
         out.number(i);
         out.put(')');
@@ -273,7 +275,6 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
         const std::uint32_t parentEntry = parentOf[i] != kNoParent ? hangOn[parentOf[i]] : 0;
         const bool document = i > 0 && node->isDocument();
         hangOn[i] = document ? parentEntry : static_cast<std::uint32_t>(i);
-        out.room(kWidest * (caption.size() + link.size() + target.size()) + 48 + 2 * kNumber);
         if (i == 0) {
             out.put("foldersTree = gFld(");
         } else {
@@ -332,9 +333,18 @@ std::string GenerateStyleSheet(const StyleSettings& style)
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir)
 {
     if (tree.empty()) return BuildStatus::EmptyTree;
-    // Both files are complete before either replaces its target, so that the page never
-    // gets a cut script, nor a script and a style sheet of different builds.
-    FileWriter* replacing = nullptr;
+    // A missing folder has nothing to lock; the first writer reports it.
+    auto kept = [](const Error& e) { return Error(std::string(e.what()) + ". " + std::string(kPreviousOutputKept)); };
+    std::optional<FolderLock> lock;
+    if (IsFolder(outDir)) {
+        try {
+            lock.emplace(outDir);
+        } catch (const Error& e) {
+            throw kept(e);
+        }
+        RecoverOutputLocked(outDir);
+    }
+    bool publishing = false;
     try {
         FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::Fast);
         WriteScript(tree, settings.options, script);
@@ -345,14 +355,12 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
         FileWriter map(JoinPath(outDir, kSiteMapFileName), WriteMode::Fast);
         WriteSiteMap(map, tree, settings);
         map.finish();
-        script.replace();
-        replacing = &sheet;
-        sheet.replace();
-        map.replace();
+        Publication publication(outDir, {&script, &sheet, &map});
+        publishing = true;
+        publication.complete();
     } catch (const Error& e) {
-        // Only a rename between the two, which nothing foreseeable makes fail, leaves a mixed pair.
-        if (replacing) throw;
-        throw Error(std::string(e.what()) + ". " + std::string(kPreviousOutputKept));
+        if (publishing) throw;  // the files were being put in place: the error says which
+        throw kept(e);
     }
     return BuildStatus::Built;
 }

@@ -44,15 +44,18 @@ enum class BuildStatus {
 };
 
 /// What a failed build adds to the error of the file that failed.
-inline constexpr std::string_view kPreviousOutputKept = "The previous Ramulet.js and Ramuletstyle.css were kept";
+inline constexpr std::string_view kPreviousOutputKept =
+    "The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept";
 
 /// The Build command: writes Ramulet.js, Ramuletstyle.css and the site map Ramuletmap.html
-/// (site_map.h) into the existing folder outDir
-/// (through a symbolic link, into the file it points to), each as a temporary beside its
-/// target; only when all are complete are they renamed into place, so a failure, a full
-/// disk or a killed process leaves the previous files whole. The folder is never created.
-/// Throws Error("Cannot create file <path>. <kPreviousOutputKept>") naming the file that
-/// failed. Reads the tree and settings only; a large script never sits in memory whole.
+/// (site_map.h) into the existing folder outDir (through a symbolic link, into the file it
+/// points to). Builds into one folder take turns (FolderLock), and each first completes what
+/// a killed one left (RecoverOutput). The three files are written whole beside their
+/// targets and then put in place together (Publication, output_folder.h): whatever fails,
+/// and wherever the process is killed, the folder ends with the previous three or the new
+/// three. The folder is never created. Throws Error("<the error of the file that failed>.
+/// <kPreviousOutputKept>"). Reads the tree and settings only; a large script never sits in
+/// memory whole.
 BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, const std::string& outDir);
 
 }  // namespace dendrix

@@ -3,7 +3,11 @@
 #include "byte_sink.h"
 #include "file_io.h"
 #include "styles.h"
+#include "text_out.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -26,79 +30,61 @@ bool IsReference(std::string_view text, std::size_t at)
     return end > first && end < text.size() && text[end] == ';';
 }
 
-/// A text made fit for a double-quoted attribute value.
-std::string Attribute(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+/// The bytes that a writer below looks at; all others go out as they are, a run at a time.
+template <char... Bytes>
+struct Special {
+    static bool in(char c) { return ((c == Bytes) || ...); }
+    /// True when one of the eight bytes of w is one of Bytes.
+    static bool in8(std::uint64_t w)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+        return (zeroByte(w ^ (ones * static_cast<unsigned char>(Bytes))) | ...) != 0;
     }
-    return out;
-}
+};
 
-/// True for a Target that the tree script's numeric comparison takes as 0: blanks around
-/// nothing but an optional sign and zeros, or nothing at all.
-bool IsZeroTarget(std::string_view target)
+/// Copies the run of bytes from `from` up to the next special one (or the end), eight at a
+/// time while none is among them, and returns where it stopped.
+template <class S>
+std::size_t PutRun(char*& to, std::string_view text, std::size_t from)
 {
-    const std::size_t first = target.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return true;
-    target = target.substr(first, target.find_last_not_of(" \t") - first + 1);
-    if (target.front() == '+' || target.front() == '-') target.remove_prefix(1);
-    return !target.empty() && target.find_first_not_of('0') == std::string_view::npos;
-}
-
-/// An entry's list item up to its caption's end: a link when it has one.
-std::string Entry(const TreeNode& node, const GlobalOptions& options)
-{
-    const std::string_view link = node.link();
-    if (link.empty()) return "<li>" + CaptionText(node.caption());
-    // Targets as the tree script reads them: a number equal to 0, and every folder, go to the frame.
-    const bool frame = !node.isDocument() || IsZeroTarget(node.target());
-    return "<li><a href=\"" + Attribute(link) + "\" target=\"" +
-           (frame ? Attribute(options.TargetFrame) : std::string("_blank")) + "\">" + CaptionText(node.caption()) +
-           "</a>";
-}
-
-template <class Out>
-void WriteSiteMap(Out& out, const NodeTree& tree, const ProjectSettings& settings)
-{
-    out.append("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
-               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Site map</title>\r\n"
-               "<link rel=\"stylesheet\" href=\"Ramuletstyle.css\">\r\n<style>\r\n"
-               "  body { font: 14px/1.6 Verdana, \"DejaVu Sans\", sans-serif; margin: 16px 24px; color: ");
-    out.append(ColorToHtml(settings.style.TextColor));
-    out.append("; }\r\n  ul { padding-left: 1.5em; line-height: 28px; }\r\n"
-               "  a { display: inline-block; min-height: 24px; }\r\n</style>\r\n</head>\r\n<body>\r\n<main>\r\n"
-               "<h1>Site map</h1>\r\n<nav aria-label=\"Site map\">\r\n<ul>\r\n");
-    // Each level: the siblings and the position of the next one; a level ends its list.
-    std::vector<std::pair<NodeList, std::size_t>> stack{{tree.topLevel(), 0}};
-    while (!stack.empty()) {
-        auto& [siblings, pos] = stack.back();
-        if (pos == siblings.size()) {
-            stack.pop_back();
-            out.append(stack.empty() ? "</ul>\r\n" : "</ul>\r\n</li>\r\n");
-            continue;
-        }
-        const TreeNode* node = siblings[pos++];
-        out.append(Entry(*node, settings.options));
-        if (node->childCount() > 0) {
-            out.append("\r\n<ul>\r\n");
-            stack.emplace_back(node->children(), 0);
-        } else {
-            out.append("</li>\r\n");
-        }
+    std::size_t at = from;
+    for (std::uint64_t w; text.size() - at >= 8; at += 8) {
+        std::memcpy(&w, text.data() + at, 8);
+        if (S::in8(w)) break;
     }
-    out.append("</nav>\r\n</main>\r\n</body>\r\n</html>\r\n");
+    while (at < text.size() && !S::in(text[at])) ++at;
+    std::memcpy(to, text.data() + from, at - from);
+    to += at - from;
+    return at;
 }
 
-}  // namespace
-
-std::string CaptionText(std::string_view caption)
+char* PutBytes(char* to, std::string_view bytes)
 {
-    std::string out;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
+    std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
+constexpr std::string_view kAmp = "&amp;", kQuot = "&quot;", kLt = "&lt;", kGt = "&gt;";
+using AttributeSpecial = Special<'&', '"'>;
+using CaptionSpecial = Special<'<', '>', '&'>;
+/// The most bytes one byte becomes in an attribute value, and in a caption's text.
+constexpr std::size_t kAttributeWidest = std::max(kAmp.size(), kQuot.size());
+constexpr std::size_t kCaptionWidest = std::max({kAmp.size(), kLt.size(), kGt.size()});
+
+/// A text made fit for a double-quoted attribute value, at `to`, with room for
+/// kAttributeWidest times its length.
+char* PutAttribute(char* to, std::string_view text)
+{
+    for (std::size_t at = 0; (at = PutRun<AttributeSpecial>(to, text, at)) < text.size(); ++at)
+        to = PutBytes(to, text[at] == '&' ? kAmp : kQuot);
+    return to;
+}
+
+/// CaptionText at `to`, with room for kCaptionWidest times the caption's length.
+char* PutCaptionText(char* to, std::string_view caption)
+{
+    for (std::size_t i = 0; (i = PutRun<CaptionSpecial>(to, caption, i)) < caption.size(); ++i) {
         const char c = caption[i];
         if (c == '<') {
             const std::string_view rest = caption.substr(i);
@@ -114,15 +100,119 @@ std::string CaptionText(std::string_view caption)
                 i = end;
                 continue;
             }
-            out += "&lt;";
+            to = PutBytes(to, kLt);
         } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '&' && !IsReference(caption, i)) {
-            out += "&amp;";
+            to = PutBytes(to, kGt);
+        } else if (!IsReference(caption, i)) {
+            to = PutBytes(to, kAmp);
         } else {
-            out += c;
+            *to++ = c;
         }
     }
+    return to;
+}
+
+/// True for a Target that the tree script's numeric comparison takes as 0: blanks around
+/// nothing but an optional sign and zeros, or nothing at all.
+bool IsZeroTarget(std::string_view target)
+{
+    const std::size_t first = target.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return true;
+    target = target.substr(first, target.find_last_not_of(" \t") - first + 1);
+    if (target.front() == '+' || target.front() == '-') target.remove_prefix(1);
+    return !target.empty() && target.find_first_not_of('0') == std::string_view::npos;
+}
+
+template <class Sink>
+class PageOut : public TextOut<Sink> {
+public:
+    using TextOut<Sink>::TextOut;
+
+    void attribute(std::string_view text)
+    {
+        this->transform(kAttributeWidest * text.size(), [&](char* at) { return PutAttribute(at, text); });
+    }
+    void captionText(std::string_view caption)
+    {
+        this->transform(kCaptionWidest * caption.size(), [&](char* at) { return PutCaptionText(at, caption); });
+    }
+};
+
+/// The target attribute of links to the target frame, with its leading blank, or nothing. The
+/// page's no-script link opens the site map as a whole page, where no frame of that name exists:
+/// a named frame would open a window of its own, so such links stay in the site map's window
+/// (the frame, when the site map is shown in one). The browser's own names (_self, _top,
+/// _parent, _blank) mean the same everywhere and are kept.
+std::string FrameTarget(const GlobalOptions& options)
+{
+    const std::string& frame = options.TargetFrame;
+    if (frame.empty() || frame.front() != '_') return {};
+    std::string value(kAttributeWidest * frame.size(), '\0');
+    value.resize(static_cast<std::size_t>(PutAttribute(value.data(), frame) - value.data()));
+    return " target=\"" + value + '"';
+}
+
+/// An entry's list item up to its caption's end: a link when it has one.
+template <class Out>
+void PutEntry(Out& out, const TreeNode& node, std::string_view frameTarget)
+{
+    const std::string_view link = node.link();
+    if (link.empty()) {
+        out.put("<li>");
+        out.captionText(node.caption());
+        return;
+    }
+    out.put("<li><a href=\"");
+    out.attribute(link);
+    // Targets as the tree script reads them: a number equal to 0, and every folder, go to the frame.
+    const bool frame = !node.isDocument() || IsZeroTarget(node.target());
+    out.put('"');
+    out.put(frame ? frameTarget : std::string_view(" target=\"_blank\""));
+    out.put('>');
+    out.captionText(node.caption());
+    out.put("</a>");
+}
+
+template <class Sink>
+void WriteSiteMap(Sink& sink, const NodeTree& tree, const ProjectSettings& settings)
+{
+    PageOut<Sink> out(sink);
+    out.put("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n<title>Site map</title>\r\n"
+            "<link rel=\"stylesheet\" href=\"Ramuletstyle.css\">\r\n<style>\r\n"
+            "  body { font: 14px/1.6 Verdana, \"DejaVu Sans\", sans-serif; margin: 16px 24px; color: ");
+    out.put(ColorToHtml(settings.style.TextColor));
+    out.put("; }\r\n  ul { padding-left: 1.5em; line-height: 28px; }\r\n"
+            "  a { display: inline-block; min-height: 24px; }\r\n</style>\r\n</head>\r\n<body>\r\n<main>\r\n"
+            "<h1>Site map</h1>\r\n<nav aria-label=\"Site map\">\r\n<ul>\r\n");
+    const std::string frameTarget = FrameTarget(settings.options);
+    // Each level: the siblings and the position of the next one; a level ends its list.
+    std::vector<std::pair<NodeList, std::size_t>> stack{{tree.topLevel(), 0}};
+    while (!stack.empty()) {
+        auto& [siblings, pos] = stack.back();
+        if (pos == siblings.size()) {
+            stack.pop_back();
+            out.put(stack.empty() ? "</ul>\r\n" : "</ul>\r\n</li>\r\n");
+            continue;
+        }
+        const TreeNode* node = siblings[pos++];
+        PutEntry(out, *node, frameTarget);
+        if (node->childCount() > 0) {
+            out.put("\r\n<ul>\r\n");
+            stack.emplace_back(node->children(), 0);
+        } else {
+            out.put("</li>\r\n");
+        }
+    }
+    out.put("</nav>\r\n</main>\r\n</body>\r\n</html>\r\n");
+}
+
+}  // namespace
+
+std::string CaptionText(std::string_view caption)
+{
+    std::string out(kCaptionWidest * caption.size(), '\0');
+    out.resize(static_cast<std::size_t>(PutCaptionText(out.data(), caption) - out.data()));
     return out;
 }
 

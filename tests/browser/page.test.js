@@ -326,8 +326,15 @@ for (const engine of engines) {
           const entries = await page.$$eval('nav li', (li) => li.map((l) => [l.firstChild.textContent,
             l.firstChild.getAttribute ? l.firstChild.getAttribute('target') : null]));
           assert.equal(entries.length, 12);
-          assert.deepEqual(entries.slice(3, 5), [['Blue widget', 'main_frame'], ['Red widget', '_blank']]);
-          assert.deepEqual(entries[8], ['Bold "quoted" & it\'s', 'main_frame']);
+          // Shown as a whole page, the site map has no frame of the tree's target name: its links
+          // stay in its window, and only a document meant for a new window opens one.
+          assert.deepEqual(entries.slice(3, 5), [['Blue widget', null], ['Red widget', '_blank']]);
+          assert.deepEqual(entries[8], ['Bold "quoted" & it\'s', null]);
+          const opened = [];
+          context.on('page', (p) => opened.push(p));
+          await page.click('nav a:text-is("Blue widget")');
+          await page.waitForURL(/blue\.html$/);
+          assert.equal(opened.length, 0, 'no window of its own');
         } finally {
           await context.close();
         }

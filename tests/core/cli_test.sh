@@ -68,7 +68,8 @@ for args in "--out" "--to $work/site" "--out $work/site extra"; do
 done
 expect build-empty 1 "" "No items to build!" -- "$cli" build "$work/empty.dnx" --out "$work/app"
 check build-empty-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'
-expect build-missing-folder 1 "" "Cannot create file $work/none/Ramulet.js. The previous Ramulet.js and Ramuletstyle.css were kept." -- "$cli" build "$sample" --out "$work/none"
+"$cli" build "$sample" --out "$work/none" >"$work/out" 2>"$work/err"
+check build-missing-folder '[[ $? == 1 && ! -s "$work/out" ]] && grep -Eqx "Cannot create file $work/none/Ramulet.js(: [^.]+)?\. The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept\." "$work/err"'
 check build-creates-no-folder '[[ ! -e "$work/none" ]]'
 expect build-bad-project 1 "" 'Invalid level (2) for item "B"' -- "$cli" build "$work/level.dnx" --out "$work/app"
 check build-bad-project-writes-nothing '[[ ! -e "$work/app/Ramulet.js" ]]'

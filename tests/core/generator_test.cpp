@@ -238,6 +238,12 @@ TEST(Generator, JsEscape)
         {"\\'", "\\\\\\\""},  // the backslash a quote gains is not doubled
         {"\xE4\xF6 \xC3\xA4", "\xE4\xF6 \xC3\xA4"},
         {"two\r\nlines", "two\\r\\nlines"},
+        // The line and paragraph separators end a line in an ES5 string: escaped; their
+        // neighbours in UTF-8 (E2 80 A7, E2 80 AA) and a cut sequence stay as they are.
+        {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+        {"\xE2\x80\xA7\xE2\x80\xAA\xE2\x80", "\xE2\x80\xA7\xE2\x80\xAA\xE2\x80"},
+        {"12345678\xE2\x80\xA8", "12345678\\u2028"},
+        {"1234567\xE2\x80\xA9" "12345", "1234567\\u2029" "12345"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(JsEscape(text), expected) << text;
     // An apostrophe reaches the visitor as one: in a caption (HTML) as a character reference,
@@ -260,6 +266,9 @@ std::string EscapeByteByByte(const std::string& text, ScriptText kind)
             case '\n': out += "\\n"; break;
             default: out += c;
         }
+        if (out.size() >= 3 && out.compare(out.size() - 3, 2, "\xE2\x80") == 0 &&
+            (out.back() == '\xA8' || out.back() == '\xA9'))
+            out.replace(out.size() - 3, 3, out.back() == '\xA8' ? "\\u2028" : "\\u2029");
     }
     return out;
 }
@@ -269,13 +278,15 @@ TEST(Generator, JsEscapeMatchesByteAtATimeOnRandomTexts)
     // Mostly plain bytes with a special one now and then, at every length around the eight-byte
     // blocks and the overlapping last block, special bytes at every position among them.
     std::mt19937 random(20261216);
-    const std::string specials = "\\\"'\r\n";
+    const std::string specials[] = {"\\", "\"", "'", "\r", "\n", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2", "\xE2\x80"};
     for (int round = 0; round < 20000; ++round) {
         const std::size_t length = round < 10000 ? random() % 40 : random() % 300;
         const unsigned specialOneIn = 1 + random() % 30;
-        std::string text(length, '\0');
-        for (char& c : text)
-            c = random() % specialOneIn == 0 ? specials[random() % specials.size()] : static_cast<char>(random() % 256);
+        std::string text;
+        while (text.size() < length) {
+            if (random() % specialOneIn == 0) text += specials[random() % std::size(specials)];
+            else text += static_cast<char>(random() % 256);
+        }
         const ScriptText kind = static_cast<ScriptText>(round % 3);
         ASSERT_EQ(JsEscape(text, kind), EscapeByteByByte(text, kind)) << "round " << round << ", length " << length;
     }
@@ -417,6 +428,42 @@ TEST(Generator, LargeBuildWritesTheScriptInMemoryByteForByte)
     const std::string written = test::ReadRaw(out.file("Ramulet.js"));
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "the written script differs from the one made in memory";
+}
+
+// Every kind of text at its widest escape and longer than the writers' buffers: each comes
+// out whole, in memory and in the file alike.
+TEST(Generator, TextsAtTheirWidestAreWrittenWhole)
+{
+    const std::string wide(300003, '\'');
+    std::string separators;
+    while (separators.size() < 300000) separators += "\xE2\x80\xA8";
+    const std::string quotes = "x" + std::string(600005, '"');
+    const NodeTree tree = MakeTree({{0, wide, false, separators},
+                                    {1, separators, true, wide, quotes, "0", wide},
+                                    {1, quotes, true, quotes, "0", "0", separators}});
+    GlobalOptions options;
+    options.TargetFrame = wide;
+    const std::string script = GenerateScript(tree, options);
+    const Blocks blocks = Split(script);
+    auto q = [](const std::string& text, ScriptText kind) { return "\"" + EscapeByteByByte(text, kind) + "\""; };
+    EXPECT_EQ(blocks.members, (Lines{"  this.ic0 = " + q(wide, ScriptText::Address) + " ",
+                                     "  this.ic1 = " + q(separators, ScriptText::Address) + " "}));
+    const Lines tail{"TFRAME=" + q(wide, ScriptText::Other) + " ",
+                     "foldersTree = gFld(" + q(wide, ScriptText::Caption) + ", " + q(separators, ScriptText::Address) + ")",
+                     "insDoc(foldersTree, gLnk(" + q(quotes, ScriptText::Other) + ", " + q(separators, ScriptText::Caption) +
+                         ", " + q(wide, ScriptText::Address) + "))",
+                     "insDoc(foldersTree, gLnk(0, " + q(quotes, ScriptText::Caption) + ", " +
+                         q(quotes, ScriptText::Address) + "))"};
+    ASSERT_EQ(blocks.tail.size(), 9u);
+    EXPECT_EQ(blocks.tail[1], tail[0]);
+    EXPECT_TRUE(Lines(blocks.tail.end() - 3, blocks.tail.end()) == Lines(tail.begin() + 1, tail.end()));
+
+    test::TempDir out;
+    ProjectSettings settings;
+    settings.options = options;
+    ASSERT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
+    EXPECT_TRUE(test::ReadRaw(out.file("Ramulet.js")) == script);
+    EXPECT_TRUE(test::ReadRaw(out.file("Ramuletmap.html")) == GenerateSiteMap(tree, settings));
 }
 
 TEST(Generator, EmptyTreeBuildsNothing)

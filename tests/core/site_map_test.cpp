@@ -28,18 +28,30 @@ TEST(SiteMap, EveryEntryInNestedListsWithItsLinkAndTarget)
     Add(tree, folder, "New window", {"n.html", "1", "-1", ""}, true);
     Add(tree, folder, "No link", {"", "1", "-1", ""}, true);
     Add(tree, root, "Empty", {"", "0", "0", ""});
-    ProjectSettings settings;
-    settings.options.TargetFrame = "main \"frame\"";
-    settings.style.TextColor = 0x123456;
-    const std::string page = GenerateSiteMap(tree, settings);
-    EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">", 0), 0u);
-    EXPECT_NE(page.find("color: #563412;"), std::string::npos);
-    EXPECT_EQ(Body(page),
-              "<nav aria-label=\"Site map\">\r\n<ul>\r\n<li>Site\r\n<ul>\r\n"
-              "<li><a href=\"f.html\" target=\"main &quot;frame&quot;\">Folder</a>\r\n<ul>\r\n"
-              "<li><a href=\"d.html?a=1&amp;b=&quot;2&quot;\" target=\"main &quot;frame&quot;\">Frame doc</a></li>\r\n"
-              "<li><a href=\"n.html\" target=\"_blank\">New window</a></li>\r\n<li>No link</li>\r\n</ul>\r\n</li>\r\n"
-              "<li>Empty</li>\r\n</ul>\r\n</li>\r\n</ul>\r\n</nav>");
+    // The site map is a whole page of its own (the page's no-script link opens it in the
+    // window): links to a named frame stay in that window instead of opening a new one each,
+    // the browser's own target names are kept, and a document meant for a new window gets one.
+    const std::pair<std::string, std::string> frames[] = {
+        {"main_frame", ""},
+        {"", ""},
+        {"_top", " target=\"_top\""},
+        {"_a\"b&", " target=\"_a&quot;b&amp;\""},
+    };
+    for (const auto& [frame, target] : frames) {
+        SCOPED_TRACE(frame);
+        ProjectSettings settings;
+        settings.options.TargetFrame = frame;
+        settings.style.TextColor = 0x123456;
+        const std::string page = GenerateSiteMap(tree, settings);
+        EXPECT_EQ(page.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">", 0), 0u);
+        EXPECT_NE(page.find("color: #563412;"), std::string::npos);
+        EXPECT_EQ(Body(page),
+                  "<nav aria-label=\"Site map\">\r\n<ul>\r\n<li>Site\r\n<ul>\r\n"
+                  "<li><a href=\"f.html\"" + target + ">Folder</a>\r\n<ul>\r\n"
+                  "<li><a href=\"d.html?a=1&amp;b=&quot;2&quot;\"" + target + ">Frame doc</a></li>\r\n"
+                  "<li><a href=\"n.html\" target=\"_blank\">New window</a></li>\r\n<li>No link</li>\r\n</ul>\r\n</li>\r\n"
+                  "<li>Empty</li>\r\n</ul>\r\n</li>\r\n</ul>\r\n</nav>");
+    }
 }
 
 TEST(SiteMap, CaptionsShowTheirTextAndKeepThePageValid)

@@ -742,7 +742,7 @@ void ProjectCommandsTest::buildFailures()
     Editor e(false);  // no out folder
     e.makeProject();
     e->btnBuild_Test->click();
-    const QString kept = ". The previous Ramulet.js and Ramuletstyle.css were kept.";
+    const QString kept = ". The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept.";
     QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path("out/Ramulet.js") + kept);
     QVERIFY(e.prompts.entries("open").isEmpty());
     QVERIFY(!QFileInfo::exists(e.path("out")));  // never created
