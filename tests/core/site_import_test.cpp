@@ -155,20 +155,18 @@ TEST(HtmlTitle, PercentEscapes)
 TEST(SiteImport, FolderBecomesATreeOfPages)
 {
     const NodeTree tree = ImportSite(kData + "/site", kData);
+    // Folders carry their index page's title and link; a page without title takes its file name.
     EXPECT_EQ(Outline(tree),
-              "F site -> site/index.html\n"
-              "  D Home &amp; Garden -> site/index.html\n"
-              "  D Tom &lt;b&gt; said &quot;hi&quot; \xE2\x80\x94 Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 -> "
-              "site/about.html\n"
-              "  F blog -> site/blog/index.htm\n"
-              "    D Blog -> site/blog/index.htm\n"
+              "F Home &amp; Garden -> site/index.html\n"
+              "  F Blog -> site/blog/index.htm\n"
               "    F 2024\n"
-              "      D first-post.html -> site/blog/2024/first-post.html\n"
+              "      D first post -> site/blog/2024/first-post.html\n"
               "      D Second post -> site/blog/2024/second%20post.html\n"
-              "  D Contact.HTM -> site/Contact.HTM\n"
+              "  D Contact -> site/Contact.HTM\n"
               "  F Products\n"
               "    D Alpha -> site/Products/alpha.html\n"
-              "    D Widgets -> site/Products/widgets.html\n");
+              "    D Widgets -> site/Products/widgets.html\n"
+              "  D Tom &lt;b&gt; said &quot;hi&quot; \xE2\x80\x94 Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 -> site/about.html\n");
     ExpectEditorRecords(tree);
     EXPECT_EQ(tree.topLevel().size(), 1u);
 }
@@ -178,18 +176,19 @@ TEST(SiteImport, LinksAreRelativeToTheProjectFolder)
     const struct {
         std::string source;
         std::string base;
+        const char* topLink;
         const char* firstLink;
     } cases[] = {
-        {kData + "/site", kData + "/site/blog", "../index.html"},
-        {kData + "/site/", kData + "/site", "index.html"},
-        {kData + "/site/blog/../blog", kData + "/elsewhere/x", "../../site/blog/index.htm"},
+        {kData + "/site", kData + "/site/blog", "../index.html", "index.htm"},
+        {kData + "/site/", kData + "/site", "index.html", "blog/index.htm"},
+        {kData + "/site/blog/../blog", kData + "/elsewhere/x", "../../site/blog/index.htm", ""},
     };
     for (const auto& c : cases) {
         const NodeTree tree = ImportSite(c.source, c.base);
+        EXPECT_EQ(tree.root()->link(), c.topLink) << c.source << " from " << c.base;
         EXPECT_EQ(tree.nodeAt(1)->link(), c.firstLink) << c.source << " from " << c.base;
-        EXPECT_EQ(tree.root()->link(), c.firstLink);
     }
-    EXPECT_EQ(ImportSite(kData + "/site/", kData).root()->caption(), "site");
+    EXPECT_EQ(ImportSite(kData + "/site/blog/2024/", kData).root()->caption(), "2024");
 }
 
 TEST(SiteImport, FolderErrorsNameTheFileAndImportNothing)
@@ -215,7 +214,7 @@ TEST(SiteImport, FolderErrorsNameTheFileAndImportNothing)
     fs::remove(site + "/pipe.html");
     fs::create_symlink("gone.html", site + "/dangling.html");
     EXPECT_EQ(ErrorText([&] { ImportSite(site, dir.path()); }),
-              "Cannot open file " + site + "/dangling.html");
+              "Cannot import " + site + "/dangling.html: No such file or directory");
     fs::remove(site + "/dangling.html");
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("none"), dir.path()); }),
               "Cannot open file " + dir.file("none"));
@@ -259,19 +258,29 @@ TEST(SiteImport, DeepFoldersNeedNoRecursion)
 
 TEST(SiteImport, SitemapUrlsAreGroupedIntoFoldersByPath)
 {
+    // In the sitemap's order; a URL ending in "/" is its folder's link, not an entry of its own.
     const NodeTree tree = ImportSite(kData + "/sitemap.xml", "/unused");
     EXPECT_EQ(Outline(tree),
               "F example.com -> https://example.com/\n"
-              "  D example.com -> https://example.com/\n"
-              "  D about.html -> https://example.com/about.html\n"
+              "  D about -> https://example.com/about.html\n"
               "  F docs -> https://example.com/docs/\n"
-              "    D docs -> https://example.com/docs/\n"
-              "    D index.html -> https://example.com/docs/index.html\n"
-              "    D Caf\xC3\xA9 &amp; bar.html -> https://example.com/docs/Caf%C3%A9%20%26%20bar.html\n"
               "    F guide\n"
-              "      D install.html -> https://example.com/docs/guide/install.html\n"
+              "      D install -> https://example.com/docs/guide/install.html\n"
+              "    D Caf\xC3\xA9 &amp; bar -> https://example.com/docs/Caf%C3%A9%20%26%20bar.html\n"
+              "    D index -> https://example.com/docs/index.html\n"
               "  D search?q=a&amp;b=1 -> https://example.com/search?q=a&b=1\n");
     ExpectEditorRecords(tree);
+    ImportOptions byName;
+    byName.order = ImportOptions::Order::Name;
+    EXPECT_EQ(Outline(ImportSite(kData + "/sitemap.xml", "/unused", byName).tree),
+              "F example.com -> https://example.com/\n"
+              "  D about -> https://example.com/about.html\n"
+              "  F docs -> https://example.com/docs/\n"
+              "    D Caf\xC3\xA9 &amp; bar -> https://example.com/docs/Caf%C3%A9%20%26%20bar.html\n"
+              "    F guide\n"
+              "      D install -> https://example.com/docs/guide/install.html\n"
+              "    D index -> https://example.com/docs/index.html\n"
+              "  D search?q=a&amp;b=1 -> https://example.com/search?q=a&b=1\n");
 }
 
 TEST(SiteImport, SitemapOfSeveralHostsAndOddUrls)
@@ -285,13 +294,13 @@ TEST(SiteImport, SitemapOfSeveralHostsAndOddUrls)
              "<url><loc><![CDATA[http://a.example:8080/index.html?a=<1>]]></loc></url></urlset>");
     EXPECT_EQ(Outline(ImportSite(file, dir.path())),
               "F map.xml\n"
-              "  F A.example:8080 -> http://a.example:8080/index.html?a=%3C1%3E\n"
-              "    D index.html?a=&lt;1&gt; -> http://a.example:8080/index.html?a=%3C1%3E\n"
-              "    D Caf\xC3\xA9 menu.html -> HTTP://A.example:8080/Caf%C3%A9%20menu.html#top\n"
               "  F b.example\n"
               "    F x\n"
-              "      D y.html -> http://b.example/x/y.html\n"
-              "      D z.html -> http://b.example//x//z.html\n");
+              "      D y -> http://b.example/x/y.html\n"
+              "      D z -> http://b.example//x//z.html\n"
+              "  F A.example:8080\n"
+              "    D Caf\xC3\xA9 menu -> HTTP://A.example:8080/Caf%C3%A9%20menu.html#top\n"
+              "    D index?a=&lt;1&gt; -> http://a.example:8080/index.html?a=%3C1%3E\n");
 }
 
 TEST(SiteImport, SitemapErrorsNameTheFileAndLine)
@@ -304,17 +313,15 @@ TEST(SiteImport, SitemapErrorsNameTheFileAndLine)
     } cases[] = {
         {"<urlset>\n<url><loc>http://a/</loc>\n</urlset>",
          "line 3: Opening and ending tag mismatch: url line 2 and urlset"},
-        {"", "line 1: Document is empty"},
+        {"", "it is empty"},
         {"<html><title>x</title></html>", "it is not a sitemap (its root element is <html>, not <urlset>)"},
         {"<sitemapindex><sitemap><loc>http://a/s.xml</loc></sitemap></sitemapindex>",
          "it is a sitemap index; import one of the sitemaps it lists"},
         {"<urlset>\n</urlset>", "it lists no URL"},
         {"<urlset>\n<url>\n<lastmod>2024</lastmod></url></urlset>", "line 2: a <url> without a <loc>"},
         {"<urlset>\n\n<url><loc> </loc></url></urlset>", "line 3: a <url> without a <loc>"},
-        {"<urlset><url><loc>/relative/page.html</loc></url></urlset>",
-         "line 1: \"/relative/page.html\" is not an absolute URL"},
-        {"<urlset><url><loc>mailto:someone@example.com</loc></url></urlset>",
-         "line 1: \"mailto:someone@example.com\" is not an absolute URL"},
+        {"<urlset><url><loc>/relative/page.html</loc></url></urlset>", "it lists no http or https URL"},
+        {"<urlset><url><loc>mailto:someone@example.com</loc></url></urlset>", "it lists no http or https URL"},
         {"<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><urlset><url><loc>&e;</loc></url></urlset>",
          "line 1: a <url> without a <loc>"},
     };
