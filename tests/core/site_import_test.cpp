@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <filesystem>
 #include <functional>
@@ -330,6 +335,400 @@ TEST(SiteImport, SitemapErrorsNameTheFileAndLine)
         EXPECT_EQ(ErrorText([&] { ImportSite(file, dir.path()); }), "Cannot import " + file + ": " + c.error)
             << c.xml;
     }
+}
+
+}  // namespace
+}  // namespace dendrix
+
+namespace dendrix {
+namespace {
+
+/// Writes the files of a small site below `root`: each path with its bytes.
+void MakeSite(const std::string& root, const std::vector<std::pair<std::string, std::string>>& files)
+{
+    for (const auto& [path, bytes] : files) {
+        fs::create_directories(fs::path(root + "/" + path).parent_path());
+        WriteRaw(root + "/" + path, bytes);
+    }
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Titled(const std::string& title, const std::string& body = "")
+{
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+/// The documents' captions, sorted, joined by "|".
+std::string Captions(const NodeTree& tree)
+{
+    std::vector<std::string> captions;
+    for (const TreeNode* n : tree.preOrder())
+        if (n->isDocument()) captions.emplace_back(n->caption());
+    std::sort(captions.begin(), captions.end());
+    std::string out;
+    for (const std::string& c : captions) out += (out.empty() ? "" : "|") + c;
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+TEST(SiteImportCaptions, ATitlePartMostPagesShareIsDropped)
+{
+    const struct {
+        std::vector<std::string> titles;
+        const char* captions;
+        const char* report;
+    } cases[] = {
+        {{"Tutorial \xE2\x80\x94 Acme 2.0 documentation", "Library \xE2\x80\x94 Acme 2.0 documentation",
+          "Index \xE2\x80\x94  Acme 2.0\tdocumentation", "Acme 2.0 documentation"},
+         "Acme 2.0 documentation|Index|Library|Tutorial",
+         "dropped ' \xE2\x80\x94 Acme 2.0 documentation' from 3 captions\n"},
+        {{"MyCo | Home", "MyCo | About us", "MyCo | Contact"}, "About us|Contact|Home",
+         "dropped 'MyCo | ' from 3 captions\n"},
+        {{"API Index: Foo Manual", "foo.h: Foo Manual", "Foo Manual: Foo Manual"}, "API Index|Foo Manual|foo.h",
+         "dropped ': Foo Manual' from 3 captions\n"},
+        {{"Rules (GNU make)", "Top (GNU make)", "Variables (GNU make)"}, "Rules|Top|Variables",
+         "dropped ' (GNU make)' from 3 captions\n"},
+        {{"Co: A - Docs", "Co: B - Docs", "Co: C - Docs", "Co: D"}, "A|B|C|D",
+         "dropped ' - Docs' from 3 captions\ndropped 'Co: ' from 4 captions\n"},
+        // Shared by two of five, or only inside words: not the site's.
+        {{"A - Site", "B - Site", "C", "D", "E"}, "A - Site|B - Site|C|D|E", ""},
+        {{"Low-level API", "High-level API", "Mid-level API"}, "High-level API|Low-level API|Mid-level API", ""},
+        // A title that is nothing but the shared part keeps it.
+        {{" - Docs", "A - Docs", "B - Docs"}, "- Docs|A|B", "dropped ' - Docs' from 2 captions\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (std::size_t k = 0; k < c.titles.size(); ++k)
+            WriteRaw(dir.file("p" + std::to_string(k) + ".html"), Titled(c.titles[k]));
+        const ImportResult result = ImportSite(dir.path(), dir.path(), {});
+        EXPECT_EQ(Captions(result.tree), c.captions) << c.titles[0];
+        EXPECT_EQ(Joined(result.report.cleaned), c.report) << c.titles[0];
+        ImportOptions keep;
+        keep.keepTitles = true;
+        const ImportResult kept = ImportSite(dir.path(), dir.path(), keep);
+        EXPECT_TRUE(kept.report.cleaned.empty());
+        for (const std::string& t : c.titles)
+            EXPECT_NE(Captions(kept.tree).find(CaptionFromText(t)), std::string::npos) << t;
+    }
+}
+
+TEST(SiteImportCaptions, UntitledPagesTakeTheirHeadingThenTheirFileName)
+{
+    TempDir dir;
+    MakeSite(dir.path(), {
+                             {"heading.html", "<title> </title><!-- <h1>old</h1> --><script>'<h1>no</h1>'</script>"
+                                              "<h1 class=x>Getting <em>started</em>\n &amp; more</h1><h1>Second</h1>"},
+                             {"release_notes-2.html", "<p>No title, no heading</p>"},
+                             {"empty-heading.htm", "<h1> <img src=x.png> </h1>"},
+                         });
+    EXPECT_EQ(Captions(ImportSite(dir.path(), dir.path())), "Getting started &amp; more|empty heading|release notes 2");
+}
+
+TEST(SiteImportFolders, AFolderShowsAndLinksItsIndexPageOnce)
+{
+    TempDir dir;
+    MakeSite(dir.path(), {
+                             {"index.html", Titled("Guide \xE2\x80\x94 Acme")},
+                             {"start.html", Titled("Start \xE2\x80\x94 Acme")},
+                             {"api/index.html", Titled("API \xE2\x80\x94 Acme")},
+                             {"api/calls.html", Titled("Calls \xE2\x80\x94 Acme")},
+                             {"notes/x.html", Titled("X \xE2\x80\x94 Acme")},
+                             {"untitled/index.html", "<p>nothing to name it by</p>"},
+                             {"untitled/y.htm", Titled("Y \xE2\x80\x94 Acme")},
+                             {"both/index.htm", Titled("Old both")},
+                             {"both/INDEX.HTML", Titled("Both")},
+                         });
+    const ImportResult result = ImportSite(dir.path(), dir.path(), {});
+    EXPECT_EQ(Outline(result.tree),
+              "F Guide -> index.html\n"
+              "  F API -> api/index.html\n"
+              "    D Calls -> api/calls.html\n"
+              "  F Both -> both/INDEX.HTML\n"
+              "    D Old both -> both/index.htm\n"
+              "  F notes\n"
+              "    D X -> notes/x.html\n"
+              "  D Start -> start.html\n"
+              "  F untitled -> untitled/index.html\n"
+              "    D Y -> untitled/y.htm\n");
+    EXPECT_EQ(Joined(result.report.cleaned), "dropped ' \xE2\x80\x94 Acme' from 6 captions\n");
+    ExpectEditorRecords(result.tree);
+}
+
+TEST(SiteImportOrder, AnIndexPageOrdersItsFolderAndTheRestFollowNaturally)
+{
+    TempDir dir;
+    MakeSite(dir.path(),
+             {
+                 {"index.html", Titled("Home", "<a href=\"#top\">top</a><a href='https://x.org/zeta.html'>x</a>"
+                                               "<!-- <a href=\"mid.html\"> --><script>\"<a href='mid.html'>\"</script>"
+                                               "<a class=n href=\"zeta.html#part\">Z</a><a href=guide/deep/x.html>X</a>"
+                                               "<a href=\"./alpha.html?x=1\">A</a><a href=\"../outside.html\">o</a>"
+                                               "<a href=\"index.html\">self</a><a href=\"mid&#46;html\">after</a>"
+                                               "<a href=\"zeta.html\">again</a>")},
+                 {"zeta.html", Titled("Zeta")},
+                 {"alpha.html", Titled("Alpha")},
+                 {"mid.html", Titled("Mid")},
+                 {"page10.html", Titled("Page 10")},
+                 {"page9.html", Titled("Page 9")},
+                 {"_under.html", Titled("_thread")},
+                 {"guide/index.html", Titled("Guide", "<nav><a href=\"b.html\">B</a><a href=\"../zeta.html\">up</a></nav>")},
+                 {"guide/a.html", Titled("A")},
+                 {"guide/b.html", Titled("B")},
+                 {"guide/deep/x.html", Titled("X")},
+             });
+    EXPECT_EQ(Outline(ImportSite(dir.path(), dir.path())),
+              "F Home -> index.html\n"
+              "  D Zeta -> zeta.html\n"
+              "  F Guide -> guide/index.html\n"
+              "    D B -> guide/b.html\n"
+              "    D A -> guide/a.html\n"
+              "    F deep\n"
+              "      D X -> guide/deep/x.html\n"
+              "  D Alpha -> alpha.html\n"
+              "  D Mid -> mid.html\n"
+              "  D Page 9 -> page9.html\n"
+              "  D Page 10 -> page10.html\n"
+              "  D _thread -> _under.html\n");
+    ImportOptions byName;
+    byName.order = ImportOptions::Order::Name;
+    EXPECT_EQ(Outline(ImportSite(dir.path(), dir.path(), byName).tree),
+              "F Home -> index.html\n"
+              "  D Alpha -> alpha.html\n"
+              "  F Guide -> guide/index.html\n"
+              "    D A -> guide/a.html\n"
+              "    D B -> guide/b.html\n"
+              "    F deep\n"
+              "      D X -> guide/deep/x.html\n"
+              "  D Mid -> mid.html\n"
+              "  D Page 9 -> page9.html\n"
+              "  D Page 10 -> page10.html\n"
+              "  D _thread -> _under.html\n"
+              "  D Zeta -> zeta.html\n");
+}
+
+TEST(SiteImportOrder, NaturalOrder)
+{
+    const std::pair<const char*, const char*> before[] = {
+        {"APIchunk2", "APIchunk10"}, {"page 9", "Page 10"}, {"file007", "file8"}, {"abc", "_thread"},
+        {"a", "B"},                 {"Zeta", "zeta2"},      {"x 2 b", "x 10 a"}, {"9", "10"},
+    };
+    for (const auto& [a, b] : before) {
+        EXPECT_TRUE(NaturalLess(a, b)) << a << " < " << b;
+        EXPECT_FALSE(NaturalLess(b, a)) << b << " < " << a;
+    }
+    EXPECT_FALSE(NaturalLess("x1", "x01"));
+    EXPECT_FALSE(NaturalLess("x01", "x1"));
+    EXPECT_FALSE(NaturalLess("Same", "same"));
+}
+
+TEST(SiteImportCaptions, IdenticalCaptionsInOneFolderAreToldApart)
+{
+    TempDir dir;
+    MakeSite(dir.path(), {
+                             {"a.html", Titled("Index")},
+                             {"b.html", Titled("Index")},
+                             {"c.htm", Titled("index")},
+                             {"sub/index.html", Titled("Index")},
+                             {"sub/page.html", Titled("Page")},
+                             {"same.html", Titled("Same")},
+                             {"same.htm", Titled("Same")},
+                             {"other/page.html", Titled("Page")},
+                         });
+    EXPECT_EQ(Outline(ImportSite(dir.path(), dir.path())),
+              "F " + fs::path(dir.path()).filename().string() +
+                  "\n"
+                  "  D Index (a) -> a.html\n"
+                  "  D Index (b) -> b.html\n"
+                  "  D index (c) -> c.htm\n"
+                  "  F Index (sub) -> sub/index.html\n"
+                  "    D Page -> sub/page.html\n"
+                  "  F other\n"
+                  "    D Page -> other/page.html\n"
+                  "  D Same (same.htm) -> same.htm\n"
+                  "  D Same (same.html) -> same.html\n");
+    // Merged into one folder, pages of the same name are told apart by their paths.
+    ImportOptions flat;
+    flat.maxDepth = 0;
+    EXPECT_EQ(Captions(ImportSite(dir.path(), dir.path(), flat).tree),
+              "Index (a)|Index (b)|Index (sub)|Page (other/page)|Page (sub/page)|Same (same.htm)|"
+              "Same (same.html)|index (c)");
+}
+
+TEST(SiteImportFolders, FoldersBelowTheDepthAreMergedIntoTheirAncestor)
+{
+    TempDir dir;
+    MakeSite(dir.path(), {
+                             {"index.html", Titled("Top")},
+                             {"one/index.html", Titled("One")},
+                             {"one/p.html", Titled("P")},
+                             {"one/two/index.html", Titled("Two")},
+                             {"one/two/q.html", Titled("Q")},
+                             {"one/two/three/r.html", Titled("R")},
+                         });
+    const struct {
+        int depth;
+        const char* outline;
+    } cases[] = {
+        {1,
+         "F Top -> index.html\n  F One -> one/index.html\n    D P -> one/p.html\n    D Two -> one/two/index.html\n"
+         "    D Q -> one/two/q.html\n    D R -> one/two/three/r.html\n"},
+        {0,
+         "F Top -> index.html\n  D One -> one/index.html\n  D P -> one/p.html\n  D Two -> one/two/index.html\n"
+         "  D Q -> one/two/q.html\n  D R -> one/two/three/r.html\n"},
+        {2,
+         "F Top -> index.html\n  F One -> one/index.html\n    D P -> one/p.html\n    F Two -> one/two/index.html\n"
+         "      D Q -> one/two/q.html\n      D R -> one/two/three/r.html\n"},
+    };
+    for (const auto& c : cases) {
+        ImportOptions options;
+        options.maxDepth = c.depth;
+        EXPECT_EQ(Outline(ImportSite(dir.path(), dir.path(), options).tree), c.outline) << c.depth;
+    }
+}
+
+TEST(SiteImportSitemap, UrlsThatAreNotWebPagesAreLeftOutWithAWarning)
+{
+    TempDir dir;
+    const std::string file = dir.file("sitemap.xml");
+    WriteRaw(file,
+             "<urlset>\n<url><loc>https://a.example/x.html</loc></url>\n"
+             "<url><loc>javascript:void(0)</loc></url>\n<url><loc>mailto:me@a.example</loc></url>\n"
+             "<url><loc>ftp://a.example/f.zip</loc></url>\n<url><loc>/relative.html</loc></url>\n"
+             "<url><loc>https://a.example/y.html</loc></url>\n</urlset>\n");
+    const ImportResult result = ImportSite(file, dir.path(), {});
+    EXPECT_EQ(Outline(result.tree),
+              "F a.example\n  D x -> https://a.example/x.html\n  D y -> https://a.example/y.html\n");
+    EXPECT_EQ(Joined(result.report.warnings),
+              file + ": line 3: left out \"javascript:void(0)\", which is not an http or https URL\n" + file +
+                  ": line 4: left out \"mailto:me@a.example\", which is not an http or https URL\n" + file +
+                  ": line 5: left out \"ftp://a.example/f.zip\", which is not an http or https URL\n" + file +
+                  ": line 6: left out \"/relative.html\", which is not an http or https URL\n");
+}
+
+TEST(SiteImport, MoreItemsThanAProjectHoldsAreRefusedBeforeAnythingIsBuilt)
+{
+    TempDir dir;
+    MakeSite(dir.path() + "/site", {{"a.html", Titled("A")}, {"b/c.html", Titled("C")}});
+    WriteRaw(dir.file("map.xml"), "<urlset><url><loc>http://h/a</loc></url><url><loc>http://h/b/c</loc></url>"
+                                  "<url><loc>http://h/d</loc></url></urlset>");
+    ImportOptions options;
+    options.maxItems = 4;
+    EXPECT_EQ(ImportSite(dir.file("site"), dir.path(), options).tree.count(), 4u);
+    EXPECT_EQ(ImportSite(dir.file("map.xml"), dir.path(), {}).tree.count(), 5u);
+    options.maxItems = 3;
+    EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("site"), dir.path(), options); }),
+              "Cannot import " + dir.file("site") + ": it would make 4 items, more than the 3 a project may hold");
+    options.maxItems = 4;
+    EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("map.xml"), dir.path(), options); }),
+              "Cannot import " + dir.file("map.xml") + ": it would make more than the 4 items a project may hold");
+    EXPECT_EQ(options.maxItems = ImportOptions().maxItems, kMaxProjectItems);
+}
+
+/// Runs `action` as a user without the root's right to enter any folder: in a child process
+/// that gives up root when the test runs as root. Returns the error text, or a skip reason
+/// starting with "skip:".
+std::string AsUnprivilegedUser(const std::function<void()>& action)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "skip: no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string text;
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            text = "skip: running as root, and the unprivileged user 65534 could not be taken";
+        } else {
+            text = ErrorText(action);
+        }
+        (void)!::write(pipeEnds[1], text.data(), text.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text;
+}
+
+TEST(SiteImport, AFolderThatCannotBeEnteredOrListedFailsTheImport)
+{
+    TempDir dir;
+    const std::string site = dir.file("site");
+    MakeSite(site, {{"a.html", Titled("A")}, {"closed/b.html", Titled("B")}, {"shut/sub/c.html", Titled("C")},
+                    {"locked/d.html", Titled("D")}});
+    // Listed but not entered; entered but not listed; neither.
+    fs::permissions(site + "/closed", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(site + "/shut", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir.path(), fs::perms::all);
+    const struct {
+        const char* hide;  // folders taken out of the site for this case
+        std::string error;
+    } cases[] = {
+        {"shut", "Cannot import " + site + "/closed/b.html: Permission denied"},
+        {"closed", "Cannot import " + site + "/shut/sub: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        fs::rename(site + "/" + c.hide, dir.file(c.hide));
+        const std::string outcome = AsUnprivilegedUser([&] { ImportSite(site, dir.path()); });
+        fs::rename(dir.file(c.hide), site + "/" + c.hide);
+        if (outcome.rfind("skip:", 0) == 0) GTEST_SKIP() << outcome;
+        EXPECT_EQ(outcome, c.error);
+    }
+    fs::permissions(site + "/locked", fs::perms::owner_write | fs::perms::owner_exec);
+    fs::rename(site + "/closed", dir.file("closed"));
+    fs::rename(site + "/shut", dir.file("shut"));
+    EXPECT_EQ(AsUnprivilegedUser([&] { ImportSite(site, dir.path()); }),
+              "Cannot import " + site + "/locked: Permission denied");
+}
+
+TEST(SiteImport, AFolderChainLongerThanAPathCanBeFailsTheImport)
+{
+    TempDir dir;
+    const std::string name(200, 'd');
+    fs::create_directory(dir.file("site"));
+    WriteRaw(dir.file("site/top.html"), Titled("Top"));
+    // Made one level at a time relative to the last: no path this long can be named at once.
+    int fd = ::open(dir.file("site").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const int levels = PATH_MAX / 200 + 2;
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    const int page = ::openat(fd, "deep.html", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(page, "<title>Deep</title>", 19), 19);
+    ::close(page);
+    ::close(fd);
+    const std::string error = ErrorText([&] { ImportSite(dir.file("site"), dir.path()); });
+    EXPECT_EQ(error.rfind("Cannot import " + dir.file("site") + "/ddd", 0), 0u) << error;
+    // Named by its two ends: the whole chain would fill a screen.
+    EXPECT_TRUE(EndsWith(error, "ddd: File name too long")) << error;
+    EXPECT_NE(error.find("ddd...ddd"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u);
+    // Taken down the same way, deepest first.
+    std::vector<int> fds{::open(dir.file("site").c_str(), O_RDONLY | O_DIRECTORY)};
+    for (int i = 0; i < levels; ++i) fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY));
+    ::unlinkat(fds.back(), "deep.html", 0);
+    for (int i = levels; i > 0; --i) {
+        ::close(fds[static_cast<std::size_t>(i)]);
+        ::unlinkat(fds[static_cast<std::size_t>(i) - 1], name.c_str(), AT_REMOVEDIR);
+    }
+    ::close(fds[0]);
 }
 
 }  // namespace
