@@ -11,9 +11,16 @@ namespace dendrix {
 
 namespace {
 
+/// A link as pages are told apart: without fragment, scheme and host case folded.
 std::string WithoutFragment(std::string_view link)
 {
-    return std::string(link.substr(0, link.find('#')));
+    std::string key(link.substr(0, link.find('#')));
+    const std::size_t authority = key.find("://");
+    if (authority != std::string::npos && authority < key.find('/')) {
+        const std::size_t path = std::min(key.find_first_of("/?", authority + 3), key.size());
+        for (std::size_t i = 0; i < path; ++i) key[i] = AsciiLower(key[i]);
+    }
+    return key;
 }
 
 bool StartsWith(std::string_view text, std::string_view head)

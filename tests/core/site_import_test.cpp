@@ -1,4 +1,5 @@
 #include "site_import.h"
+#include "project_file.h"
 #include "field_rules.h"
 #include "html_text.h"
 #include "test_support.h"
@@ -632,6 +633,125 @@ TEST(SiteImport, MoreItemsThanAProjectHoldsAreRefusedBeforeAnythingIsBuilt)
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("map.xml"), dir.path(), options); }),
               "Cannot import " + dir.file("map.xml") + ": it would make more than the 4 items a project may hold");
     EXPECT_EQ(options.maxItems = ImportOptions().maxItems, kMaxProjectItems);
+}
+
+/// One line per node with what an author may change: caption, link, target and icon.
+std::string Edited(const NodeTree& tree)
+{
+    std::string out;
+    for (const TreeNode* n : tree.preOrder()) {
+        out += std::string(2 * static_cast<std::size_t>(n->level()), ' ') + (n->isDocument() ? "D " : "F ");
+        out += std::string(n->caption()) + " -> " + std::string(n->link());
+        if (n->isDocument()) out += " [" + std::string(n->target()) + "," + std::string(n->imageName()) + "]";
+        out += '\n';
+    }
+    return out;
+}
+
+TEST(SiteImportUpdate, NewPagesComeInAndTheAuthorsEditsStay)
+{
+    TempDir dir;
+    const std::string site = dir.path();
+    MakeSite(site, {{"index.html", Titled("Home")},
+                    {"a.html", Titled("A")},
+                    {"b.html", Titled("B")},
+                    {"c.html", Titled("C")},
+                    {"sub/index.html", Titled("Sub")},
+                    {"sub/d.html", Titled("D")},
+                    {"plain/e.html", Titled("E")}});
+    NodeTree project = std::move(ImportSite(site, site, {}).tree);
+    ASSERT_EQ(Outline(project),
+              "F Home -> index.html\n  D A -> a.html\n  D B -> b.html\n  D C -> c.html\n  F plain\n"
+              "    D E -> plain/e.html\n  F Sub -> sub/index.html\n    D D -> sub/d.html\n");
+    // The author's work: a caption, a target, an icon, an order, a folder renamed, entries of
+    // their own (one linking outside the site, one to a part of a page).
+    TreeNode* root = project.root();
+    root->child(0)->setCaption("Alpha!");
+    root->child(1)->setTarget("1");
+    root->child(2)->setImageName("ftv2doc_3.gif");
+    project.moveBefore(root->child(2), root->child(0));
+    root->child(3)->setCaption("Plain pages");
+    TreeNode* own = project.addChild(root, "Elsewhere");
+    own->setImageIndex(nkDocument);
+    own->setRecord(DocumentRecord());
+    own->setLink("https://elsewhere.example/");
+    TreeNode* part = project.addChild(root->child(4), "D, part two");
+    part->setImageIndex(nkDocument);
+    part->setRecord(DocumentRecord());
+    part->setLink("sub/d.html#two");
+
+    // The site changes: a page goes, pages come in, one of them in a folder the author renamed.
+    fs::remove(site + "/b.html");
+    MakeSite(site, {{"a2.html", Titled("A2")}, {"sub/f.html", Titled("F")}, {"plain/g.html", Titled("G")}});
+    UpdateReport report = UpdateImportedTree(project, ImportSite(site, site, {}), false);
+    const std::string updated =
+        "F Home -> index.html\n"
+        "  D C -> c.html [0,ftv2doc_3.gif]\n"
+        "  D Alpha! -> a.html [0,]\n"
+        "  D A2 -> a2.html [0,]\n"
+        "  D [removed] B -> b.html [1,]\n"
+        "  F Plain pages -> \n"
+        "    D E -> plain/e.html [0,]\n"
+        "    D G -> plain/g.html [0,]\n"
+        "  F Sub -> sub/index.html\n"
+        "    D D -> sub/d.html [0,]\n"
+        "    D F -> sub/f.html [0,]\n"
+        "    D D, part two -> sub/d.html#two [0,]\n"
+        "  D Elsewhere -> https://elsewhere.example/ [0,]\n";
+    EXPECT_EQ(Edited(project), updated);
+    EXPECT_EQ(report.added, 3u);
+    EXPECT_EQ(Joined(report.removed), "B (b.html)\n");
+    Project reread;
+    EXPECT_EQ(ReadProjectText(WriteProjectText(project, {}), reread), ReadStatus::Ok);
+
+    // Nothing new: nothing changes, the mark is not doubled.
+    report = UpdateImportedTree(project, ImportSite(site, site, {}), false);
+    EXPECT_EQ(Edited(project), updated);
+    EXPECT_EQ(report.added, 0u);
+
+    // The page is back: so is its caption.
+    MakeSite(site, {{"b.html", Titled("B")}});
+    UpdateImportedTree(project, ImportSite(site, site, {}), false);
+    EXPECT_NE(Edited(project).find("  D B -> b.html [1,]\n"), std::string::npos) << Edited(project);
+
+    // Pruned: gone pages go, and a folder left with nothing; the author's own entries stay.
+    fs::remove(site + "/b.html");
+    fs::remove_all(site + "/plain");
+    report = UpdateImportedTree(project, ImportSite(site, site, {}), true);
+    EXPECT_EQ(Edited(project),
+              "F Home -> index.html\n"
+              "  D C -> c.html [0,ftv2doc_3.gif]\n"
+              "  D Alpha! -> a.html [0,]\n"
+              "  D A2 -> a2.html [0,]\n"
+              "  F Sub -> sub/index.html\n"
+              "    D D -> sub/d.html [0,]\n"
+              "    D F -> sub/f.html [0,]\n"
+              "    D D, part two -> sub/d.html#two [0,]\n"
+              "  D Elsewhere -> https://elsewhere.example/ [0,]\n");
+    EXPECT_EQ(Joined(report.removed), "B (b.html)\nE (plain/e.html)\nG (plain/g.html)\n");
+}
+
+TEST(SiteImportUpdate, ASitemapUpdateKeepsLinksOfOtherSitesAlone)
+{
+    TempDir dir;
+    const std::string file = dir.file("map.xml");
+    WriteRaw(file, "<urlset><url><loc>https://a.example/</loc></url><url><loc>https://a.example/x.html</loc></url>"
+                   "<url><loc>https://a.example/y.html</loc></url></urlset>");
+    NodeTree project = std::move(ImportSite(file, dir.path(), {}).tree);
+    TreeNode* other = project.addChild(project.root(), "Other");
+    other->setImageIndex(nkDocument);
+    other->setRecord(DocumentRecord());
+    other->setLink("https://a.example.org/y.html");
+    WriteRaw(file, "<urlset><url><loc>https://a.example/</loc></url><url><loc>https://a.example/z.html</loc></url>"
+                   "<url><loc>https://A.example/x.html</loc></url></urlset>");
+    const UpdateReport report = UpdateImportedTree(project, ImportSite(file, dir.path(), {}), false);
+    EXPECT_EQ(Outline(project),
+              "F a.example -> https://a.example/\n"
+              "  D x -> https://a.example/x.html\n"
+              "  D [removed] y -> https://a.example/y.html\n"
+              "  D Other -> https://a.example.org/y.html\n"
+              "  D z -> https://a.example/z.html\n");
+    EXPECT_EQ(report.added, 1u);
 }
 
 /// Runs `action` as a user without the root's right to enter any folder: in a child process
