@@ -108,20 +108,26 @@ int Import(const Args& args)
     const std::string linkBase = std::filesystem::absolute(projectFile).parent_path().string();
     dendrix::ImportResult site = dendrix::ImportSite(source, linkBase, options);
     for (const std::string& line : site.report.warnings) std::fprintf(stderr, "warning: %s\n", line.c_str());
-    for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
     if (!update) {
         // The output folder is left to the build's default for imported projects.
         project.settings.web.theme = dendrix::Theme::Modern;
         dendrix::SaveProjectFile(projectFile, site.tree, project.settings);
+        for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
         return 0;
     }
     const dendrix::UpdateReport changes = dendrix::UpdateImportedTree(project.tree, site, prune);
+    dendrix::SaveProjectFile(projectFile, project.tree, project.settings);
+    for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
     std::printf("added %zu page%s\n", changes.added, changes.added == 1 ? "" : "s");
     for (const std::string& entry : changes.removed) std::printf("gone: %s\n", entry.c_str());
-    if (!changes.removed.empty())
-        std::printf(prune ? "took out %zu entr%s\n" : "marked %zu entr%s '%s' (--prune takes them out)\n",
-                    changes.removed.size(), changes.removed.size() == 1 ? "y" : "ies", dendrix::kRemovedMark);
-    dendrix::SaveProjectFile(projectFile, project.tree, project.settings);
+    if (!changes.removed.empty()) {
+        const std::size_t n = changes.removed.size();
+        if (prune)
+            std::printf("took out %zu entr%s\n", n, n == 1 ? "y" : "ies");
+        else
+            std::printf("marked %zu entr%s '%s' (--prune takes them out)\n", n, n == 1 ? "y" : "ies",
+                        dendrix::kRemovedMark);
+    }
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "project_file.h"
 #include "field_rules.h"
 #include "html_text.h"
+#include "ascii.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace dendrix {
 namespace {
@@ -752,6 +754,40 @@ TEST(SiteImportUpdate, ASitemapUpdateKeepsLinksOfOtherSitesAlone)
               "  D Other -> https://a.example.org/y.html\n"
               "  D z -> https://a.example/z.html\n");
     EXPECT_EQ(report.added, 1u);
+}
+
+// A real HTML manual as a Debian package installs it (scripts/setup.sh installs the package).
+TEST(SiteImportRealManual, GivesAMenuToPublishAsItIs)
+{
+    const std::string manual = "/usr/share/gtk-doc/html/libtasn1";
+    ASSERT_TRUE(fs::exists(manual + "/index.html")) << "install libtasn1-doc (scripts/setup.sh) for " << manual;
+    TempDir dir;
+    const ImportResult result = ImportSite(manual, dir.path(), {});
+    const NodeTree& tree = result.tree;
+    ASSERT_EQ(result.report.cleaned.size(), 1u);
+    const std::string& cleaned = result.report.cleaned[0];
+    const std::size_t quote = cleaned.find('\'');
+    const std::string dropped = cleaned.substr(quote + 1, cleaned.rfind('\'') - quote - 1);
+    EXPECT_EQ(dropped, ": GNU Libtasn1 Reference Manual");
+    std::size_t pages = 0;
+    std::set<std::string> links;
+    for (const TreeNode* n : tree.preOrder()) {
+        EXPECT_FALSE(EndsWith(std::string(n->caption()), dropped)) << n->caption();
+        if (!n->link().empty()) {
+            ++pages;
+            EXPECT_TRUE(links.insert(std::string(n->link())).second) << "repeated: " << n->link();
+        }
+        std::set<std::string> captions;
+        for (const TreeNode* c : n->children())
+            EXPECT_TRUE(captions.insert(AsciiFolded(c->caption())).second) << "twice in one folder: " << c->caption();
+    }
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(manual)) files += entry.path().extension() == ".html";
+    EXPECT_EQ(pages, files);
+    EXPECT_EQ(tree.root()->caption(), "GNU Libtasn1 Reference Manual");
+    EXPECT_EQ(tree.root()->link(), fs::path(manual + "/index.html").lexically_relative(dir.path()).generic_string());
+    // The manual's contents page lists its chapter first.
+    EXPECT_EQ(tree.root()->child(0)->caption(), "GNU Libtasn1 API Reference Manual");
 }
 
 /// Runs `action` as a user without the root's right to enter any folder: in a child process
