@@ -733,6 +733,9 @@ ImportResult ImportSitemap(const std::string& file, const ImportOptions& options
     if (listed == 0) Refuse(file, "it lists no URL");
     if (items == 1) Refuse(file, "it lists no http or https URL");
 
+    // What only the reading needed goes before the tree is made: the peak is entries and tree.
+    std::unordered_set<std::string_view>().swap(seen);
+    std::map<std::pair<std::size_t, std::string>, std::size_t>().swap(folders);
     // One site: its host is the top folder.
     std::size_t root = 0;
     if (origins.size() == 1) root = outline[0].children.front();
