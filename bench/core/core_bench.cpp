@@ -329,7 +329,8 @@ int main(int argc, char** argv)
     std::printf("  sitemap import time %8.1f ms   floor cat %8.1f ms   ratio %.1f\n", sitemapSeconds * 1e3,
                 catSitemap * 1e3, sitemapSeconds / catSitemap);
     const bool sitemapMet = sitemapBytes >= 0 && perUrl <= 12 * urlFloor;
-    std::printf("  goal (sitemap peak memory within 12x the URLs' own text): %s\n", sitemapMet ? "met" : "NOT met");
+    std::printf("  goal (sitemap peak memory within 12x the URLs' own text): %s%s\n", sitemapMet ? "met" : "NOT met",
+                gNodes < 1000000 ? " (set for 1,000,000 URLs)" : "");
 
     std::remove((gDir + "/written.dnx").c_str());
     std::remove((gDir + "/copied.dnx").c_str());
