@@ -109,9 +109,7 @@ int Import(const Args& args)
     dendrix::ImportResult site = dendrix::ImportSite(source, linkBase, options);
     for (const std::string& line : site.report.warnings) std::fprintf(stderr, "warning: %s\n", line.c_str());
     if (!update) {
-        // The output folder is left to the build's default for imported projects.
-        project.settings.web.theme = dendrix::Theme::Modern;
-        dendrix::SaveProjectFile(projectFile, site.tree, project.settings);
+        dendrix::SaveProjectFile(projectFile, site.tree, site.settings);
         for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
         return 0;
     }

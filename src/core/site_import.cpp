@@ -787,10 +787,12 @@ ImportResult ImportSite(const std::string& source, const std::string& linkBase, 
 {
     std::error_code ec;
     const fs::file_status status = fs::status(source, ec);
-    if (fs::is_directory(status)) return ImportFolder(source, linkBase, options);
-    if (fs::exists(status) && !fs::is_regular_file(status))
+    if (fs::exists(status) && !fs::is_directory(status) && !fs::is_regular_file(status))
         Refuse(source, "it is neither a folder nor a sitemap file");
-    return ImportSitemap(source, options);
+    ImportResult result =
+        fs::is_directory(status) ? ImportFolder(source, linkBase, options) : ImportSitemap(source, options);
+    result.settings.web.theme = Theme::Modern;
+    return result;
 }
 
 NodeTree ImportSite(const std::string& source, const std::string& linkBase)

@@ -38,6 +38,9 @@ struct ImportReport {
 struct ImportResult {
     NodeTree tree;
     ImportReport report;
+    /// What a new project made from the site starts with: the modern look of the menu. The
+    /// output folder stays empty here, for the build's default.
+    ProjectSettings settings;
     /// Links starting with one of these (folded to lower case for a sitemap's origins) point into
     /// the imported site; an update marks such an entry as removed when its page is gone.
     std::vector<std::string> linkScopes;

@@ -177,6 +177,10 @@ TEST(SiteImport, FolderBecomesATreeOfPages)
               "  D Tom &lt;b&gt; said &quot;hi&quot; \xE2\x80\x94 Caf\xC3\xA9 \xC3\xA9t\xC3\xA9 -> site/about.html\n");
     ExpectEditorRecords(tree);
     EXPECT_EQ(tree.topLevel().size(), 1u);
+    // A new project from a site starts with the modern menu and the build's own output folder.
+    const ImportResult result = ImportSite(kData + "/site", kData, {});
+    EXPECT_EQ(result.settings.web.theme, Theme::Modern);
+    EXPECT_EQ(result.settings.web.OutputFolder, "");
 }
 
 TEST(SiteImport, LinksAreRelativeToTheProjectFolder)
