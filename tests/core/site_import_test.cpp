@@ -826,32 +826,28 @@ std::string AsUnprivilegedUser(const std::function<void()>& action)
 TEST(SiteImport, AFolderThatCannotBeEnteredOrListedFailsTheImport)
 {
     TempDir dir;
-    const std::string site = dir.file("site");
-    MakeSite(site, {{"a.html", Titled("A")}, {"closed/b.html", Titled("B")}, {"shut/sub/c.html", Titled("C")},
-                    {"locked/d.html", Titled("D")}});
-    // Listed but not entered; entered but not listed; neither.
-    fs::permissions(site + "/closed", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    fs::permissions(site + "/shut", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(dir.path(), fs::perms::all);
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms noListing = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::others_exec;
     const struct {
-        const char* hide;  // folders taken out of the site for this case
-        std::string error;
+        const char* closed;  // the folder without its rights
+        fs::perms rights;
+        const char* error;   // after the site's path
     } cases[] = {
-        {"shut", "Cannot import " + site + "/closed/b.html: Permission denied"},
-        {"closed", "Cannot import " + site + "/shut/sub: Permission denied"},
+        {"closed", readOnly, "/closed/b.html: Permission denied"},      // listed, not entered
+        {"shut", readOnly, "/shut/sub: Permission denied"},             // its subfolder cannot be listed
+        {"locked", noListing, "/locked: Permission denied"},            // entered, not listed
     };
+    int n = 0;
     for (const auto& c : cases) {
-        fs::rename(site + "/" + c.hide, dir.file(c.hide));
+        const std::string site = dir.file("site" + std::to_string(++n));
+        MakeSite(site, {{"a.html", Titled("A")}, {"closed/b.html", Titled("B")}, {"shut/sub/c.html", Titled("C")},
+                        {"locked/d.html", Titled("D")}});
+        fs::permissions(site + "/" + c.closed, c.rights);
         const std::string outcome = AsUnprivilegedUser([&] { ImportSite(site, dir.path()); });
-        fs::rename(dir.file(c.hide), site + "/" + c.hide);
         if (outcome.rfind("skip:", 0) == 0) GTEST_SKIP() << outcome;
-        EXPECT_EQ(outcome, c.error);
+        EXPECT_EQ(outcome, "Cannot import " + site + c.error);
     }
-    fs::permissions(site + "/locked", fs::perms::owner_write | fs::perms::owner_exec);
-    fs::rename(site + "/closed", dir.file("closed"));
-    fs::rename(site + "/shut", dir.file("shut"));
-    EXPECT_EQ(AsUnprivilegedUser([&] { ImportSite(site, dir.path()); }),
-              "Cannot import " + site + "/locked: Permission denied");
 }
 
 TEST(SiteImport, AFolderChainLongerThanAPathCanBeFailsTheImport)
