@@ -410,6 +410,8 @@ ImportResult ImportFolder(const std::string& source, const std::string& linkBase
     std::unordered_map<std::string, std::size_t> bySitePath;  // pages and folders
     // Per folder, the links of its index page: index.html's when there are both.
     std::map<std::size_t, std::pair<bool, std::vector<std::string>>> indexLinks;
+    const std::size_t maxItems = std::min(options.maxItems, kMaxProjectItems);
+    std::size_t pages = 0;
     std::vector<Pending> pending{{0, fs::path(source), top, {}}};
     while (!pending.empty()) {
         const Pending folder = std::move(pending.back());
@@ -452,6 +454,10 @@ ImportResult ImportFolder(const std::string& source, const std::string& linkBase
             doc.name = name;
             doc.link = PercentEncodePath((folder.absolute / name).lexically_relative(base).generic_string());
             bySitePath.emplace(prefix + name, outline.add(folder.entry, std::move(doc)));
+            // Every page is an item: a site far too large is refused before it is all read.
+            if (++pages > maxItems)
+                Refuse(source, "it would make more than the " + std::to_string(maxItems) +
+                                   " items a project may hold");
         }
         if (ec) Refuse(folder.path.string(), ec.message());
     }
@@ -478,7 +484,7 @@ ImportResult ImportFolder(const std::string& source, const std::string& linkBase
     outline.foldIndexPages(false);
     outline.order(byLinks, false);
     outline.flatten(0, options.maxDepth);
-    result.tree = outline.build(0, source, std::min(options.maxItems, kMaxProjectItems));
+    result.tree = outline.build(0, source, maxItems);
 
     std::string scope = PercentEncodePath(top.lexically_relative(base).generic_string());
     if (scope == ".") scope.clear();

@@ -635,6 +635,9 @@ TEST(SiteImport, MoreItemsThanAProjectHoldsAreRefusedBeforeAnythingIsBuilt)
     options.maxItems = 3;
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("site"), dir.path(), options); }),
               "Cannot import " + dir.file("site") + ": it would make 4 items, more than the 3 a project may hold");
+    options.maxItems = 1;
+    EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("site"), dir.path(), options); }),
+              "Cannot import " + dir.file("site") + ": it would make more than the 1 items a project may hold");
     options.maxItems = 4;
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("map.xml"), dir.path(), options); }),
               "Cannot import " + dir.file("map.xml") + ": it would make more than the 4 items a project may hold");
