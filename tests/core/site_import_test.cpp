@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <fstream>
 #include <set>
+#include <thread>
 
 namespace dendrix {
 namespace {
@@ -795,6 +798,31 @@ TEST(SiteImportRealManual, GivesAMenuToPublishAsItIs)
     EXPECT_EQ(tree.root()->link(), fs::path(manual + "/index.html").lexically_relative(dir.path()).generic_string());
     // The manual's contents page lists its chapter first.
     EXPECT_EQ(tree.root()->child(0)->caption(), "GNU Libtasn1 API Reference Manual");
+}
+
+TEST(SiteImportSitemap, AFileThatGrowsWhileItIsReadIsRefused)
+{
+    TempDir dir;
+    const std::string file = dir.file("sitemap.xml");
+    {
+        std::ofstream out(file);
+        out << "<urlset>\n";
+        for (int i = 0; i < 100000; ++i) out << "<url><loc>https://a.example/p" << i << ".html</loc></url>\n";
+        out << "</urlset>\n";
+    }
+    // As soon as the import first reads the file, a writer appends to it.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_ACCESS), 0);
+    std::thread writer([&] {
+        char event[sizeof(inotify_event) + NAME_MAX + 1];
+        if (::read(watch, event, sizeof event) <= 0) return;
+        std::ofstream(file, std::ios::app) << std::string(1 << 16, ' ');
+    });
+    const std::string error = ErrorText([&] { ImportSite(file, dir.path()); });
+    writer.join();
+    ::close(watch);
+    EXPECT_EQ(error, "Cannot import " + file + ": it grew while it was read");
 }
 
 /// Runs `action` as a user without the root's right to enter any folder: in a child process
