@@ -10,6 +10,7 @@ packages=(
   libglib2.0-bin xvfb xauth xdotool xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl
   python3-pil chromium firefox-esr fonts-dejavu-core
   libxml2-dev
+  libtasn1-doc
   dpkg-dev file lintian appstream man-db
 )
 

@@ -2,10 +2,12 @@
 // same run: `cat` of the file for reading, `dd conv=fsync` of it for writing. Reading is also
 // timed as a user meets it, `dendrix-cli check` as a whole fresh process against a fresh `cat`
 // process, taken in turns. Peak memory while reading is measured in a fresh process per run
-// (VmHWM), less the file's size, per node.
+// (VmHWM), less the file's size, per node. Last, a sitemap of as many URLs is imported in a
+// fresh process: its peak memory per URL against the URLs' own text, which any import keeps.
 #include "file_io.h"
 #include "bench_support.h"
 #include "project_file.h"
+#include "site_import.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +129,40 @@ int MeasureReadMemory(const std::string& path)
     _exit(0);  // the tree's teardown is not part of any measurement
 }
 
+/// Writes a sitemap of `count` URLs shaped like a large site's; returns the bytes of the URLs.
+std::size_t WriteSitemap(const std::string& path, std::size_t count)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return 0;
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n", f);
+    std::size_t urlBytes = 0;
+    char url[256];
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = std::snprintf(url, sizeof url, "https://www.example.com/section-%zu/topic-%zu/page-%zu.html",
+                                    i % 40, (i / 40) % 500, i);
+        urlBytes += static_cast<std::size_t>(n);
+        std::fprintf(f, "  <url><loc>%s</loc><lastmod>2024-05-01</lastmod></url>\n", url);
+    }
+    std::fputs("</urlset>\n", f);
+    std::fclose(f);
+    return urlBytes;
+}
+
+/// In a fresh process: the peak resident size that importing the sitemap adds, in bytes, the
+/// entries made and the time taken.
+int MeasureSitemapMemory(const std::string& path)
+{
+    const long before = PeakKiB();
+    const auto start = Clock::now();
+    const ImportResult site = ImportSite(path, "/", {});
+    const double seconds = Seconds(start);
+    const long after = PeakKiB();
+    std::printf("%ld %zu %.6f\n", (after - before) * 1024, site.tree.count(), seconds);
+    std::fflush(stdout);
+    _exit(0);
+}
+
 /// In a fresh process whose allocator keeps freed memory: the best of five reads, each after
 /// the previous tree was freed. This separates what the reader's code costs from what the
 /// system charges for memory touched the first time (see the fresh-process figure).
@@ -150,6 +186,7 @@ int MeasureReadRecycled(const std::string& path)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--measure-read-memory") == 0) return MeasureReadMemory(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--measure-sitemap-memory") == 0) return MeasureSitemapMemory(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--measure-read-recycled") == 0)
         return MeasureReadRecycled(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--generate") == 0) {
@@ -255,6 +292,45 @@ int main(int argc, char** argv)
     std::printf("  goals (write, read and check each within 10x of its floor, >= 100 MB/s, <= 120 bytes/node): "
                 "%s%s\n",
                 met ? "met" : "NOT met", gNodes < 1000000 ? " (they are set for 1,000,000 nodes)" : "");
+
+    // A sitemap of as many URLs: peak memory per URL against the URLs' own bytes (the floor any
+    // import keeps) and the file's bytes per URL; read time against cat of the file.
+    const std::string sitemap = gDir + "/sitemap.xml";
+    const std::size_t urlBytes = WriteSitemap(sitemap, gNodes);
+    const double sitemapMb = static_cast<double>(ReadFileBytes(sitemap).size()) / 1e6;
+    double catSitemap = 0;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        if (Run({"cat", sitemap}, "/dev/null") == 0) Keep(catSitemap, Seconds(start));
+    }
+    long sitemapBytes = -1;
+    std::size_t sitemapItems = 0;
+    double sitemapSeconds = 0;
+    for (int run = 0; run < 2; ++run) {
+        const std::string out = gDir + "/sitemap-memory.txt";
+        if (Run({gSelf, "--measure-sitemap-memory", sitemap}, out.c_str()) != 0) break;
+        long bytes = -1;
+        double seconds = 0;
+        if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+            if (std::fscanf(f, "%ld %zu %lf", &bytes, &sitemapItems, &seconds) != 3) bytes = -1;
+            std::fclose(f);
+        }
+        std::remove(out.c_str());
+        if (bytes >= 0 && (sitemapBytes < 0 || bytes < sitemapBytes)) sitemapBytes = bytes;
+        if (bytes >= 0) Keep(sitemapSeconds, seconds);
+    }
+    std::remove(sitemap.c_str());
+    const double perUrl = static_cast<double>(sitemapBytes) / static_cast<double>(gNodes);
+    const double urlFloor = static_cast<double>(urlBytes) / static_cast<double>(gNodes);
+    std::printf("  sitemap import, %zu URLs, %.1f MB (%zu items): peak memory %.1f MB, %.0f bytes per URL; "
+                "floor: the URL's own text %.0f bytes, ratio %.1f; file %.0f bytes per URL\n",
+                gNodes, sitemapMb, sitemapItems, sitemapBytes / 1e6, perUrl, urlFloor, perUrl / urlFloor,
+                sitemapMb * 1e6 / static_cast<double>(gNodes));
+    std::printf("  sitemap import time %8.1f ms   floor cat %8.1f ms   ratio %.1f\n", sitemapSeconds * 1e3,
+                catSitemap * 1e3, sitemapSeconds / catSitemap);
+    const bool sitemapMet = sitemapBytes >= 0 && perUrl <= 12 * urlFloor;
+    std::printf("  goal (sitemap peak memory within 12x the URLs' own text): %s%s\n", sitemapMet ? "met" : "NOT met",
+                gNodes < 1000000 ? " (set for 1,000,000 URLs)" : "");
 
     std::remove((gDir + "/written.dnx").c_str());
     std::remove((gDir + "/copied.dnx").c_str());

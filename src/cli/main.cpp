@@ -88,15 +88,60 @@ int Build(const Args& args)
     return 0;
 }
 
+/// Writes a project from a site, or brings one made that way up to date; prints what it
+/// cleaned, left out, added and found gone.
 int Import(const Args& args)
 {
-    const bool outputFirst = args[0] == "-o";
-    if (!outputFirst && args[1] != "-o") return kWrongArguments;
-    const std::string& source = outputFirst ? args[2] : args[0];
-    const std::string& projectFile = outputFirst ? args[1] : args[2];
+    std::string source, projectFile;
+    bool update = false, prune = false;
+    dendrix::ImportOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if ((a == "-o" || a == "--update") && hasValue && projectFile.empty()) {
+            update = a == "--update";
+            projectFile = args[++i];
+        } else if (a == "--prune") {
+            prune = true;
+        } else if (a == "--keep-titles") {
+            options.keepTitles = true;
+        } else if (a == "--order" && hasValue && (args[i + 1] == "name" || args[i + 1] == "links")) {
+            options.order = args[++i] == "name" ? dendrix::ImportOptions::Order::Name
+                                                : dendrix::ImportOptions::Order::Links;
+        } else if (a == "--depth" && hasValue && !args[i + 1].empty() && args[i + 1].size() <= 4 &&
+                   args[i + 1].find_first_not_of("0123456789") == std::string::npos) {
+            options.maxDepth = std::stoi(args[++i]);
+        } else if (source.empty() && !a.empty() && a[0] != '-') {
+            source = a;
+        } else {
+            return kWrongArguments;
+        }
+    }
+    if (source.empty() || projectFile.empty() || (prune && !update)) return kWrongArguments;
+
+    dendrix::Project project;
+    if (update && !Load(projectFile, project)) return 1;
     const std::string linkBase = std::filesystem::absolute(projectFile).parent_path().string();
-    const dendrix::NodeTree tree = dendrix::ImportSite(source, linkBase);
-    dendrix::SaveProjectFile(projectFile, tree, dendrix::ProjectSettings());
+    dendrix::ImportResult site = dendrix::ImportSite(source, linkBase, options);
+    for (const std::string& line : site.report.warnings) std::fprintf(stderr, "warning: %s\n", line.c_str());
+    if (!update) {
+        dendrix::SaveProjectFile(projectFile, site.tree, site.settings);
+        for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
+        return 0;
+    }
+    const dendrix::UpdateReport changes = dendrix::UpdateImportedTree(project.tree, site, prune);
+    dendrix::SaveProjectFile(projectFile, project.tree, project.settings);
+    for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
+    std::printf("added %zu page%s\n", changes.added, changes.added == 1 ? "" : "s");
+    for (const std::string& entry : changes.removed) std::printf("gone: %s\n", entry.c_str());
+    if (!changes.removed.empty()) {
+        const std::size_t n = changes.removed.size();
+        if (prune)
+            std::printf("took out %zu entr%s\n", n, n == 1 ? "y" : "ies");
+        else
+            std::printf("marked %zu entr%s '%s' (--prune takes them out)\n", n, n == 1 ? "y" : "ies",
+                        dendrix::kRemovedMark);
+    }
     return 0;
 }
 
@@ -159,12 +204,20 @@ const Command kCommands[] = {
      "$XDG_DATA_HOME/dendrix/out (~/.local/share/dendrix/out), made from the installed one.\n"
      "Builds into one folder take turns; the three files change together. Errors are\n"
      "reported on stderr (exit status 1)."},
-    {"import", "SOURCE -o PROJECT", 3, 3, Import,
+    {"import", "SOURCE (-o PROJECT | --update PROJECT [--prune]) [--keep-titles] [--order name|links] [--depth N]",
+     3, 10, Import,
      "Writes a new project PROJECT from an existing site. SOURCE is either a folder, whose\n"
      ".html and .htm pages become documents (captioned with their titles, linked relative to\n"
-     "PROJECT's folder) and whose subfolders become folders, or a sitemap.xml, whose URLs\n"
-     "become documents grouped into folders by path. Nothing is written when a page or the\n"
-     "sitemap cannot be read, or PROJECT cannot be replaced (exit status 1)."},
+     "PROJECT's folder) and whose subfolders become folders captioned and linked by their\n"
+     "index page, or a sitemap.xml, whose http and https URLs become documents grouped into\n"
+     "folders by path (others are left out with a warning). A prefix or suffix most titles\n"
+     "share is dropped (--keep-titles keeps it); what was dropped is printed. Entries come in\n"
+     "the order their folder's index page (or the sitemap) lists them, then by name\n"
+     "(--order name: by name only); --depth N merges folders deeper than N levels into\n"
+     "their ancestor. --update reads PROJECT, adds the site's new pages, keeps the author's\n"
+     "captions, icons, targets and order, and marks entries whose page is gone with\n"
+     "'[removed] ' (--prune takes them out), listing them. Nothing is written when a page,\n"
+     "a folder or the sitemap cannot be read, or PROJECT cannot be replaced (exit status 1)."},
     {"options", "PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]", 1, 5, Options,
      "Shows the web options of the project, or sets them and saves the project in place:\n"
      "whether the tree keeps a visitor's open folders across pages, and the background of\n"

@@ -227,6 +227,11 @@ std::string CaptionFromText(std::string_view text)
     return out;
 }
 
+std::string DecodeHtmlReferences(std::string_view text)
+{
+    return DecodeReferences(text);
+}
+
 std::string PercentDecode(std::string_view text)
 {
     std::string out;

@@ -21,6 +21,10 @@ std::optional<std::string> HtmlTitle(std::string_view html);
 /// and does not start with a blank, so it is a caption a project file keeps.
 std::string CaptionFromText(std::string_view text);
 
+/// `text` (the contents of an element or an attribute value) with its character references
+/// decoded as HtmlTitle decodes them.
+std::string DecodeHtmlReferences(std::string_view text);
+
 /// `text` with every %XX escape decoded; a % not followed by two hexadecimal digits stays.
 std::string PercentDecode(std::string_view text);
 

@@ -151,18 +151,17 @@ void ImportTest::folderIntoTheSelectedFolder()
     QCOMPARE(
         e.outline(),
         (QStringList{
-            "Root Folder", "  New Folder", "    New Folder", "    site -> site/index.html",
-            "      Home &amp; Garden -> site/index.html",
-            "      Tom &lt;b&gt; said &quot;hi&quot; \u2014 Caf\u00e9 \u00e9t\u00e9 -> site/about.html",
-            "      blog -> site/blog/index.htm", "        Blog -> site/blog/index.htm", "        2024",
-            "          first-post.html -> site/blog/2024/first-post.html",
-            "          Second post -> site/blog/2024/second%20post.html",
-            "      Contact.HTM -> site/Contact.HTM", "      Products",
-            "        Alpha -> site/Products/alpha.html", "        Widgets -> site/Products/widgets.html"}));
+            "Root Folder", "  New Folder", "    New Folder", "    Home &amp; Garden -> site/index.html",
+            "      Blog -> site/blog/index.htm", "        2024",
+            "          first post -> site/blog/2024/first-post.html",
+            "          Second post -> site/blog/2024/second%20post.html", "      Contact -> site/Contact.HTM",
+            "      Products", "        Alpha -> site/Products/alpha.html",
+            "        Widgets -> site/Products/widgets.html",
+            "      Tom &lt;b&gt; said &quot;hi&quot; \u2014 Caf\u00e9 \u00e9t\u00e9 -> site/about.html"}));
     // The imported folder is selected, shown open and in the panel; the project is unsaved.
-    QCOMPARE(e.selectedCaption(), QString("site"));
+    QCOMPARE(e.selectedCaption(), QString("Home &amp; Garden"));
     QVERIFY(e->Tree2->isExpanded(e->treeModel().indexOf(e->selectedNode())));
-    QCOMPARE(e->txtCaption->text(), QString("site"));
+    QCOMPARE(e->txtCaption->text(), QString("Home &amp; Garden"));
     QCOMPARE(e->txtURL->text(), QString("site/index.html"));
     QVERIFY(!e->saved());
     // The next dialog starts where the site was.
@@ -183,7 +182,7 @@ void ImportTest::oneUndoableStep()
 
     e.import(kData + "/sitemap.xml");
     const QStringList imported = e.outline();
-    QCOMPARE(imported.size(), before.size() + 10);
+    QCOMPARE(imported.size(), before.size() + 8);
     QVERIFY(!e->saved());
     QCOMPARE(e->undoStack().undoText(), QString("Import"));
 
@@ -205,13 +204,13 @@ void ImportTest::sitemapIntoAnEmptyTreeAndBesideADocument()
     e.import(kData + "/sitemap.xml");
     QCOMPARE(e->tree().topLevel().size(), std::size_t(1));
     QCOMPARE(ToQt(e->tree().root()->caption()), QString("example.com"));
-    QCOMPARE(e->tree().count(), std::size_t(10));
+    QCOMPARE(e->tree().count(), std::size_t(8));
     QCOMPARE(e.selectedCaption(), QString("example.com"));
 
     // With a document selected the site goes into the document's folder.
-    e->selectNode(e->tree().nodeAt(2));  // about.html
+    e->selectNode(e->tree().nodeAt(1));  // about.html
     e.import(kData + "/sitemap.xml");
-    QCOMPARE(e->tree().count(), std::size_t(20));
+    QCOMPARE(e->tree().count(), std::size_t(16));
     const TreeNode* second = e->tree().root()->child(e->tree().root()->childCount() - 1);
     QCOMPARE(ToQt(second->caption()), QString("example.com"));
     QCOMPARE(e.selectedCaption(), QString("example.com"));
@@ -265,7 +264,7 @@ void ImportTest::savedProjectMatchesTheCommandLine()
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     const QByteArray editor = ReadAll(www + "/editor.dnx");
-    QVERIFY(editor.startsWith("Dendrix Project File\r\n2000\r\nsite\r\n\tHome &amp; Garden\r\n"));
+    QVERIFY(editor.startsWith("Dendrix Project File\r\n2000\r\nHome &amp; Garden\r\n\tBlog\r\n"));
     QCOMPARE(editor, ReadAll(www + "/cli.dnx"));
 
     // Once the project has a file, links start from its folder.
