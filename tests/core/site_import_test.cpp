@@ -215,10 +215,10 @@ TEST(SiteImport, FolderErrorsNameTheFileAndImportNothing)
     fs::remove(site + "/pipe.html");
     fs::create_symlink("gone.html", site + "/dangling.html");
     EXPECT_EQ(ErrorText([&] { ImportSite(site, dir.path()); }),
-              "Cannot open file " + site + "/dangling.html");
+              "Cannot open file " + site + "/dangling.html: No such file or directory");
     fs::remove(site + "/dangling.html");
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("none"), dir.path()); }),
-              "Cannot open file " + dir.file("none"));
+              "Cannot open file " + dir.file("none") + ": No such file or directory");
     EXPECT_EQ(Outline(ImportSite(site, dir.path())), "F site\n  F sub\n    D Good -> site/sub/good.html\n");
 }
 
