@@ -388,6 +388,11 @@ void ReadWeb(Lines& lines, ProjectSettings& settings)
         return;
     }
     for (const std::string_view line : section) {
+        // The first form's words mean what they meant there, wherever they stand.
+        if (line == kRememberYes || line == kRememberNo) {
+            settings.options.RememberFolders = line == kRememberYes;
+            continue;
+        }
         const std::size_t equals = line.find('=');
         const WebKey* known = nullptr;
         for (const WebKey& k : kWebKeys)
@@ -606,7 +611,8 @@ ReadStatus LoadProjectFile(const std::string& path, Project& out, std::size_t* l
     if (file.size() > TextStore::kMaxBytes) throw Error(TooLarge());
     ByteBlock block(file.size() + 1);  // one byte more shows whether the file has grown
     block.setSize(file.readAll(block.data()));
-    const FileStamp read = StampOfBytes(block.view());
+    FileStamp read;
+    if (stamp) read = StampOfBytes(block.view());
     const ReadStatus status = ReadProject(std::move(block), out, lineReached);
     if (stamp && status == ReadStatus::Ok) *stamp = read;
     return status;

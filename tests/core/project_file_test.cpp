@@ -140,6 +140,14 @@ TEST(ProjectFile, WebOptionsReadInAnyOrderKeepingWhatThisVersionDoesNotKnow)
     written.insert(written.end(), kept.begin(), kept.end());
     EXPECT_EQ(WriteProjectText(p.tree, p.settings), WithWebSection(written));
 
+    // The first form's words are understood anywhere, so no kept line can make a section
+    // that reads back as the first form.
+    Project first;
+    ASSERT_EQ(ReadProjectText(WithWebSection({"REMEMBER_FOLDERS_YES", "theme=classic", "zz"}), first), ReadStatus::Ok);
+    EXPECT_TRUE(first.settings.options.RememberFolders);
+    EXPECT_EQ(first.settings.web.unknownLines, std::vector<std::string>{"zz"});
+    EXPECT_EQ(WriteProjectText(first.tree, first.settings), WithWebSection({"remember-folders=yes", "zz"}));
+
     // Set here, an option replaces what a newer program kept under its key.
     DropKeptWebLines(p.settings, kThemeKey);
     DropKeptWebLines(p.settings, kOutputKey);
