@@ -279,8 +279,8 @@ private:
 };
 
 /// Refuses a text whose last line has no line end: the writer ends every line, so the file has
-/// been cut inside a line. The text ends at its first NUL.
-void CheckLastLineEnd(std::string_view text)
+/// been cut inside a line. The text ends at its first NUL. `lineReached` then names that line.
+void CheckLastLineEnd(std::string_view text, std::size_t* lineReached)
 {
     const void* nul = std::memchr(text.data(), '\0', text.size());
     if (nul) text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
@@ -288,6 +288,7 @@ void CheckLastLineEnd(std::string_view text)
     std::size_t lines = 0;
     LineScanner scanner(text);
     for (std::string_view line; scanner.next(line);) ++lines;
+    if (lineReached) *lineReached = lines;
     throw Error("Incomplete project file: its last line, " + std::to_string(lines) + ", has no line end");
 }
 
@@ -518,7 +519,7 @@ ReadStatus ReadProject(ByteBlock bytes, Project& out, std::size_t* lineReached)
     if (lines.nextOrEmpty() != kProjectHeader) return ReadStatus::NotAProject;
     const std::int32_t version = ParseInteger(lines.next("before its version line"));
     if (version >= 2100) return ReadStatus::NewerVersion;
-    CheckLastLineEnd(bytes.view());
+    CheckLastLineEnd(bytes.view(), lineReached);
     const std::size_t items = CountTreeLines(lines);
 
     Project project;

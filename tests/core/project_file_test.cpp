@@ -1,6 +1,7 @@
 #include "project_file.h"
 #include "errors.h"
 #include "file_io.h"
+#include "line_reader.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,22 @@ TEST(ProjectFile, TheFirstTwoLineWebSectionStillOpensAndIsRewrittenInTheNewForm)
         EXPECT_EQ(ErrorText([&] { ReadProjectText(text, out); }), error);
         EXPECT_EQ(out.tree.count(), 4u);
         EXPECT_FALSE(out.settings.options.RememberFolders);
+    }
+}
+
+// Where a cut file is refused, the line reported is its last line.
+TEST(ProjectFile, ACutFileReportsItsLastLine)
+{
+    const std::string text = WriteProjectText(Example().tree, Example().settings);
+    for (const std::size_t cut : {text.size() - 2, text.find("widget.html") + 3, text.find("#0000FF") + 2,
+                                  text.find(std::string(kStateMarker)) + 1}) {
+        const std::string_view part = std::string_view(text).substr(0, cut);
+        std::size_t reached = 0;
+        Project p;
+        EXPECT_EQ(ErrorText([&] { ReadProjectText(part, p, &reached); }).rfind("Incomplete project file: ", 0), 0u);
+        EXPECT_EQ(reached, ReadLines(part).size()) << cut;
+        EXPECT_NE(ErrorText([&] { ReadProjectText(part, p); }).find(" " + std::to_string(reached) + ","),
+                  std::string::npos);
     }
 }
 
