@@ -121,6 +121,6 @@ test('dendrix-cli build: empty tree, missing out folder', () => {
   result = runBuild(path.join(here, 'data', 'sample.dnx'), missing);
   assert.equal(result.status, 1);
   assert.equal(result.stderr.trim(),
-               `Cannot create file ${missing}/Ramulet.js. The previous Ramulet.js and Ramuletstyle.css were kept.`);
+               `Cannot create file ${missing}/Ramulet.js: No such file or directory. The previous Ramulet.js and Ramuletstyle.css were kept.`);
   assert.equal(fs.existsSync(missing), false, 'the out folder is never created');
 });

@@ -204,6 +204,18 @@ TEST(FileWriter, AFullDiskIsToldFromARefusedPermission)
     EXPECT_EQ(ErrorText([&] { WriteFileAtomic(path, "small"); }), "Cannot create file " + path + ": Permission denied");
 }
 
+// A folder the system refuses us, though it has a write bit (for its owner, root).
+TEST(FileWriter, APermissionTheSystemRefusesIsNamed)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere: this runs as an unprivileged user";
+    struct stat root;
+    ASSERT_EQ(::stat("/", &root), 0);
+    if (root.st_uid == ::geteuid() || ::access("/", W_OK) == 0) GTEST_SKIP() << "this user may write into /";
+    const std::string path = "/dendrix-permission-test.dnx";
+    EXPECT_EQ(ErrorText([&] { WriteFileAtomic(path, "x"); }), "Cannot create file " + path + ": Permission denied");
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+}
+
 // What is not a regular file is refused at once: a FIFO without a writer would block the open
 // forever, a device would never end.
 TEST(ReadFileBytes, OnlyRegularFilesAreRead)
