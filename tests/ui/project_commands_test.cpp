@@ -616,7 +616,9 @@ void ProjectCommandsTest::newResetsAndKeeps()
                                       "0",
                                       "0",
                                       "0",
-                                      "AUTO_CLOSE_NO"}));
+                                      "AUTO_CLOSE_NO",
+                                      "/---- * DNXP Cust IMG * ----/",
+                                      "/---- *END IMG* ----/"}));
     e.open(e.path("Projects/two.dnx"));
     QCOMPARE(e->tree().topLevel().size(), std::size_t(2));
     e->btnNew->click();
@@ -717,8 +719,9 @@ void ProjectCommandsTest::buildWritesBothFiles()
     QVERIFY(e.prompts.log.isEmpty());
 }
 
-// The web options after the end marker: shown in the colors dialog, saved back byte for byte,
-// built into the script and the style sheet.
+// The web options after the end marker: shown in the colors dialog, saved back in the form of
+// key=value lines (the first two-line form still opens), built into the script and the style
+// sheet.
 void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
 {
     Editor e;
@@ -730,7 +733,8 @@ void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
     QCOMPARE(*e.colors().styleSettings().HighlightColor, TColor(0x00EEFF));
     QVERIFY(e->FSaved);
     e.saveAs(e.path("Projects/copy.dnx"));
-    QCOMPARE(e.read("Projects/copy.dnx"), project);
+    QCOMPARE(e.read("Projects/copy.dnx"), kSample + "/---- * DNXP Web * ----/\r\nremember-folders=yes\r\n"
+                                                    "highlight=#FFEE00\r\n/---- *END WEB* ----/\r\n");
     e->btnBuild->click();
     QVERIFY(Lines(e.read("out/Ramulet.js")).contains("REMEMBERFOLDERS=1;"));
     QVERIFY(Lines(e.read("out/Ramuletstyle.css")).contains("TD.RamuletCurrent {background-color: #FFEE00}"));
