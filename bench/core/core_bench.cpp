@@ -36,7 +36,7 @@ Project gProject;
 std::size_t gFileSize = 0;
 
 // Best (lowest) seconds per run of each measurement.
-double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0, gCheck = 0, gCheckFloor = 0;
+double gWrite = 0, gWriteFloor = 0, gRead = 0, gReadFloor = 0, gCheck = 0, gCheckFloor = 0, gWriteOver = 0;
 
 /// `dendrix-cli check` and `cat` of the file, each a fresh process timed whole, in turns so
 /// that both meet the same load; the best of each.
@@ -65,6 +65,21 @@ void BM_Write(benchmark::State& state)
         SaveProjectFile(target, gProject.tree, gProject.settings);
         Keep(gWrite, Seconds(start));
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
+}
+
+// A save over the file that was read, as the editor's Save and `dendrix-cli options` make it:
+// under the writers' lock, after checking that the file on disk is still the one read.
+void BM_WriteOverRead(benchmark::State& state)
+{
+    const std::string target = gDir + "/saved.dnx";
+    FileStamp stamp = SaveProjectFile(target, gProject.tree, gProject.settings);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        stamp = SaveProjectFile(target, gProject.tree, gProject.settings, stamp);
+        Keep(gWriteOver, Seconds(start));
+    }
+    std::remove(target.c_str());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gFileSize));
 }
 
@@ -211,6 +226,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(minTime);
+    benchmark::RegisterBenchmark("BM_WriteOverRead", BM_WriteOverRead)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(minTime);
     benchmark::RegisterBenchmark("BM_WriteFloor_dd", BM_WriteFloor_dd)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
@@ -276,6 +295,8 @@ int main(int argc, char** argv)
     std::printf("\nSummary for %zu nodes, %.1f MB:\n", gNodes, mb);
     std::printf("  write  %8.1f ms  %7.1f MB/s   floor dd conv=fsync %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gWrite * 1e3, mb / gWrite, gWriteFloor * 1e3, mb / gWriteFloor, gWrite / gWriteFloor);
+    std::printf("  write over the file read (lock, check): %8.1f ms  %7.1f MB/s   ratio to dd %.2f\n",
+                gWriteOver * 1e3, mb / gWriteOver, gWriteOver / gWriteFloor);
     std::printf("  read   %8.1f ms  %7.1f MB/s   floor cat            %8.1f ms  %7.1f MB/s   ratio %.2f\n",
                 gRead * 1e3, mb / gRead, gReadFloor * 1e3, mb / gReadFloor, gRead / gReadFloor);
     std::printf("  dendrix-cli check, whole fresh process: %8.1f ms   cat, whole fresh process %8.1f ms   ratio %.2f\n",
@@ -286,10 +307,10 @@ int main(int argc, char** argv)
                 recycledRead * 1e3, mb / recycledRead, recycledRead / gReadFloor);
     std::printf("  peak memory while reading: %.1f MB, less the file: %.1f bytes per node\n", extra / 1e6,
                 perNode);
-    const bool met = gWrite <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && gCheck > 0 &&
+    const bool met = gWrite <= 10 * gWriteFloor && gWriteOver <= 10 * gWriteFloor && gRead <= 10 * gReadFloor && gCheck > 0 &&
                      gCheck <= 10 * gCheckFloor && mb / gWrite >= 100 && mb / gRead >= 100 && extra >= 0 &&
                      perNode <= 120;
-    std::printf("  goals (write, read and check each within 10x of its floor, >= 100 MB/s, <= 120 bytes/node): "
+    std::printf("  goals (writes, read and check each within 10x of its floor, >= 100 MB/s, <= 120 bytes/node): "
                 "%s%s\n",
                 met ? "met" : "NOT met", gNodes < 1000000 ? " (they are set for 1,000,000 nodes)" : "");
 

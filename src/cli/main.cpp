@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,10 +31,11 @@ int Fail(std::string_view message)
     return 1;
 }
 
-/// Reads a project; on a refusal reports it and returns false.
-bool Load(const std::string& path, dendrix::Project& project)
+/// Reads a project; on a refusal reports it and returns false. `stamp` receives what a save
+/// over the same file must still find there.
+bool Load(const std::string& path, dendrix::Project& project, dendrix::FileStamp* stamp = nullptr)
 {
-    switch (dendrix::LoadProjectFile(path, project)) {
+    switch (dendrix::LoadProjectFile(path, project, nullptr, stamp)) {
         case dendrix::ReadStatus::Ok:
             return true;
         case dendrix::ReadStatus::NotAProject:
@@ -55,10 +58,20 @@ int Check(const Args& args)
 
 int Resave(const Args& args)
 {
+    // Onto its input, the read and the save are one edit of that file: another writer waits
+    // for it, and one that does not wait is found out by the stamp.
+    std::error_code ec;
+    const bool ontoInput = std::filesystem::equivalent(args[0], args[1], ec);
+    std::optional<dendrix::ProjectLock> lock;
+    if (ontoInput) lock.emplace(args[1]);
     dendrix::Project project;
-    if (!Load(args[0], project)) return 1;
+    dendrix::FileStamp stamp;
+    if (!Load(args[0], project, &stamp)) return 1;
     if (project.tree.empty()) return Fail(dendrix::messages::NoItemsToSave);
-    dendrix::SaveProjectFile(args[1], project.tree, project.settings);
+    if (ontoInput)
+        dendrix::SaveProjectFile(args[1], project.tree, project.settings, stamp);
+    else
+        dendrix::SaveProjectFile(args[1], project.tree, project.settings);
     return 0;
 }
 
@@ -150,6 +163,8 @@ int Options(const Args& args)
 {
     std::optional<bool> remember;
     std::optional<std::optional<dendrix::TColor>> highlight;
+    std::optional<dendrix::Theme> theme;
+    std::optional<std::string> output;
     for (std::size_t i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return kWrongArguments;
         const std::string& value = args[i + 1];
@@ -159,22 +174,45 @@ int Options(const Args& args)
             highlight.emplace(std::nullopt);
         } else if (args[i] == "--highlight" && value.size() == 7 && value[0] == '#') {
             highlight.emplace(dendrix::HtmlToColor(value));
+        } else if (args[i] == "--theme" && (value == "modern" || value == "classic")) {
+            theme = value == "modern" ? dendrix::Theme::Modern : dendrix::Theme::Classic;
+        } else if (args[i] == "--output" && !value.empty()) {
+            output = value == "none" ? std::string() : value;
         } else {
             return kWrongArguments;
         }
     }
+    const std::string& path = args[0];
     dendrix::Project project;
-    if (!Load(args[0], project)) return 1;
-    if (!remember && !highlight) {
-        const auto& color = project.settings.style.HighlightColor;
-        std::printf("remember-folders: %s\nhighlight: %s\n", project.settings.options.RememberFolders ? "yes" : "no",
-                    color ? dendrix::ColorToHtml(*color).c_str() : "none");
+    if (!remember && !highlight && !theme && !output) {
+        if (!Load(path, project)) return 1;
+        const dendrix::ProjectSettings& s = project.settings;
+        const std::string& folder = s.web.OutputFolder;
+        std::printf("remember-folders: %s\nhighlight: %s\ntheme: %s\noutput: %s\n",
+                    s.options.RememberFolders ? "yes" : "no",
+                    s.style.HighlightColor ? dendrix::ColorToHtml(*s.style.HighlightColor).c_str() : "none",
+                    s.web.theme == dendrix::Theme::Modern ? "modern" : "classic",
+                    folder.empty() ? "none" : folder.c_str());
         return 0;
     }
-    if (remember) project.settings.options.RememberFolders = *remember;
-    if (highlight) project.settings.style.HighlightColor = *highlight;
+    // Read, change and save as one edit: a second edit of the same file waits and then builds
+    // on this one instead of overwriting it.
+    const dendrix::ProjectLock lock(path);
+    dendrix::FileStamp stamp;
+    if (!Load(path, project, &stamp)) return 1;
+    dendrix::ProjectSettings& s = project.settings;
+    if (remember) s.options.RememberFolders = *remember;
+    if (highlight) s.style.HighlightColor = *highlight;
+    if (theme) s.web.theme = *theme;
+    if (output) s.web.OutputFolder = *output;
+    // A value given here replaces whatever a newer program kept under the same key.
+    for (const auto& [given, key] : {std::pair{remember.has_value(), dendrix::kRememberFoldersKey},
+                                     {highlight.has_value(), dendrix::kHighlightKey},
+                                     {theme.has_value(), dendrix::kThemeKey},
+                                     {output.has_value(), dendrix::kOutputKey}})
+        if (given) dendrix::DropKeptWebLines(s, key);
     if (project.tree.empty()) return Fail(dendrix::messages::NoItemsToSave);
-    dendrix::SaveProjectFile(args[0], project.tree, project.settings);
+    dendrix::SaveProjectFile(path, project.tree, s, stamp);
     return 0;
 }
 
@@ -194,7 +232,8 @@ const Command kCommands[] = {
      "is of a newer version or cannot be read is reported on stderr (exit status 1)."},
     {"resave", "IN OUT", 2, 2, Resave,
      "Reads the project IN and writes it to OUT. Nothing is written when IN cannot be read,\n"
-     "its tree is empty or OUT cannot be replaced (exit status 1)."},
+     "its tree is empty or OUT cannot be replaced, nor when OUT is IN and another program\n"
+     "has changed it meanwhile (exit status 1)."},
     {"build", "PROJECT [--out DIR]", 1, 3, Build,
      "Builds the project as the editor's Build button does: writes Ramulet.js,\n"
      "Ramuletstyle.css and Ramuletmap.html into DIR, which must exist. By default into the\n"
@@ -218,10 +257,17 @@ const Command kCommands[] = {
      "captions, icons, targets and order, and marks entries whose page is gone with\n"
      "'[removed] ' (--prune takes them out), listing them. Nothing is written when a page,\n"
      "a folder or the sitemap cannot be read, or PROJECT cannot be replaced (exit status 1)."},
-    {"options", "PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none]", 1, 5, Options,
+    {"options",
+     "PROJECT [--remember-folders yes|no] [--highlight #RRGGBB|none] [--theme modern|classic] "
+     "[--output DIR|none]",
+     1, 9, Options,
      "Shows the web options of the project, or sets them and saves the project in place:\n"
-     "whether the tree keeps a visitor's open folders across pages, and the background of\n"
-     "the current page's caption. Errors are reported on stderr (exit status 1)."},
+     "whether the tree keeps a visitor's open folders across pages, the background of the\n"
+     "current page's caption, the menu's look (classic: the original pictures and rows;\n"
+     "modern: its own icons and palette), and the folder a build writes into (relative to\n"
+     "PROJECT's folder; none: the editor's out folder). Edits of one project wait for each\n"
+     "other; one that finds the file changed by another program saves nothing. Errors are\n"
+     "reported on stderr (exit status 1)."},
 };
 
 void Usage(std::FILE* out)

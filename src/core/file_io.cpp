@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <utility>
 
@@ -59,11 +60,26 @@ bool ResolveLinks(std::string& path)
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) >= target.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         target.resize(static_cast<std::size_t>(n));
         path = target.front() == '/' ? target : DirName(path) + "/" + target;
     }
-    return false;  // a loop of links
+    errno = ELOOP;  // a loop of links
+    return false;
+}
+
+std::string NotARegularFile(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+}
+
+[[noreturn]] void CannotOpen(const std::string& path, const std::string& reason)
+{
+    throw Error("Cannot open file " + path + ": " + reason);
 }
 
 bool HasNoWriteBit(mode_t mode)
@@ -110,6 +126,7 @@ int CreateTemporary(const std::string& dir, const std::string& base, std::string
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(name, fd)) return fd;
         ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
@@ -148,7 +165,111 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base)
     ::closedir(folder);
 }
 
+std::uint64_t RotateLeft(std::uint64_t x, int bits)
+{
+    return (x << bits) | (x >> (64 - bits));
+}
+
 }  // namespace
+
+std::string FileErrorText(const char* what, const std::string& path, int error)
+{
+    return std::string(what) + " " + path + ": " + std::strerror(error);
+}
+
+void ContentHash::mix(std::uint64_t word)
+{
+    // Each step is a bijection of the state for a given word and of the word for a given
+    // state, so one changed word always changes the result.
+    state_ = RotateLeft(state_ ^ word, 29) * 0x9FB21C651E98DF25u;
+}
+
+void ContentHash::add(std::string_view bytes)
+{
+    size_ += bytes.size();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    if (tailUsed_ > 0) {
+        const std::size_t take = std::min(left, sizeof tail_ - tailUsed_);
+        std::memcpy(tail_ + tailUsed_, p, take);
+        tailUsed_ += take;
+        p += take;
+        left -= take;
+        if (tailUsed_ < sizeof tail_) return;
+        std::uint64_t word;
+        std::memcpy(&word, tail_, sizeof word);
+        mix(word);
+        tailUsed_ = 0;
+    }
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        mix(word);
+    }
+    std::memcpy(tail_, p, left);
+    tailUsed_ = left;
+}
+
+std::uint64_t ContentHash::value() const
+{
+    ContentHash end = *this;
+    unsigned char last[8] = {};
+    std::memcpy(last, tail_, tailUsed_);
+    std::uint64_t word;
+    std::memcpy(&word, last, sizeof word);
+    end.mix(word);
+    end.mix(size_);
+    std::uint64_t h = end.state_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+}
+
+FileStamp StampOfBytes(std::string_view bytes)
+{
+    ContentHash hash;
+    hash.add(bytes);
+    return {true, bytes.size(), hash.value()};
+}
+
+FileStamp StampOfFile(const std::string& path)
+{
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno == ENOENT) return {};
+        CannotOpen(path, std::strerror(errno));
+    }
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) CannotOpen(path, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) CannotOpen(path, NotARegularFile(st));
+    ContentHash hash;
+    std::uint64_t size = 0;
+    std::unique_ptr<char[]> buffer(new char[1 << 20]);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.get(), 1 << 20);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            CannotOpen(path, std::strerror(errno));
+        }
+        if (n == 0) break;
+        hash.add(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        size += static_cast<std::uint64_t>(n);
+    }
+    return {true, size, hash.value()};
+}
+
+std::string FolderOf(const std::string& path)
+{
+    return DirName(path);
+}
+
+std::string ReplacedFile(const std::string& path)
+{
+    std::string target = path;
+    return ResolveLinks(target) ? target : path;
+}
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -166,17 +287,38 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
-InputFile::InputFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : path_(path)
 {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) CannotOpen(path, std::strerror(errno));
     struct stat st;
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd_ >= 0) ::close(fd_);
-        throw Error("Cannot open file " + path);
+    std::string reason;
+    if (::fstat(fd_, &st) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        reason = NotARegularFile(st);
+    if (!reason.empty()) {
+        ::close(fd_);
+        CannotOpen(path, reason);
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     size_ = static_cast<std::size_t>(st.st_size);
+}
+
+std::size_t InputFile::readAll(char* buffer) const
+{
+    std::size_t used = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer + used, size_ + 1 - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            CannotOpen(path_, std::strerror(errno));
+        }
+        if (n == 0) return used;
+        used += static_cast<std::size_t>(n);
+        if (used > size_) CannotOpen(path_, "it grew while it was read");
+    }
 }
 
 InputFile::~InputFile()
@@ -187,48 +329,35 @@ InputFile::~InputFile()
 std::string ReadFileBytes(const std::string& path, std::size_t maxSize)
 {
     const InputFile file(path);
-    if (file.size() > maxSize) throw Error("Cannot open file " + path);
-    std::string bytes;
-    // The size is only a hint: the file may grow while it is read.
-    bytes.resize(file.size() + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (used > maxSize) throw Error("Cannot open file " + path);
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t n = ::read(file.fd(), bytes.data() + used, bytes.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Error("Cannot open file " + path);
-        }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-    }
-    if (used > maxSize) throw Error("Cannot open file " + path);
-    bytes.resize(used);
+    if (file.size() > maxSize) CannotOpen(path, std::strerror(EFBIG));
+    std::string bytes(file.size() + 1, '\0');
+    bytes.resize(file.readAll(bytes.data()));
     return bytes;
 }
 
 FileWriter::FileWriter(const std::string& path, WriteMode mode) : mode_(mode), path_(path), target_(path)
 {
-    if (target_.empty() || !ResolveLinks(target_)) fail();
+    if (target_.empty()) fail(ENOENT);
+    if (!ResolveLinks(target_)) fail(errno);
 
     dir_ = DirName(target_);
     struct stat dirStat;
-    if (::stat(dir_.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode) || HasNoWriteBit(dirStat.st_mode))
-        fail();
+    if (::stat(dir_.c_str(), &dirStat) != 0) fail(errno);
+    if (!S_ISDIR(dirStat.st_mode)) fail(ENOTDIR);
+    if (HasNoWriteBit(dirStat.st_mode)) fail(EACCES);
 
     struct stat old;
     const bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists &&
-        (!S_ISREG(old.st_mode) || HasNoWriteBit(old.st_mode) || ::access(target_.c_str(), W_OK) != 0))
-        fail();
+    if (exists) {
+        if (!S_ISREG(old.st_mode)) fail(NotARegularFile(old));
+        if (HasNoWriteBit(old.st_mode)) fail(EACCES);
+        if (::access(target_.c_str(), W_OK) != 0) fail(errno);
+    }
 
     fd_ = CreateTemporary(dir_, BaseName(target_), temp_);
-    if (fd_ < 0) fail();
+    if (fd_ < 0) fail(errno);
     if (exists) {
-        if (::fchmod(fd_, old.st_mode & 07777) != 0) fail();
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) fail(errno);
         // Ownership is kept where we may (as the superuser); otherwise the file stays ours.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
@@ -247,18 +376,30 @@ FileWriter::~FileWriter()
     if (fd_ >= 0) ::close(fd_);
 }
 
-void FileWriter::fail()
+void FileWriter::fail(int error)
+{
+    fail(std::string(std::strerror(error)));
+}
+
+void FileWriter::fail(const std::string& reason)
 {
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    throw Error("Cannot create file " + path_);
+    throw Error("Cannot create file " + path_ + ": " + reason);
+}
+
+void FileWriter::put(std::string_view bytes)
+{
+    if (!WriteAll(fd_, bytes)) fail(errno);
+    hash_.add(bytes);
+    written_ += bytes.size();
 }
 
 void FileWriter::flush()
 {
-    if (!WriteAll(fd_, std::string_view(buffer_.get(), used_))) fail();
+    put(std::string_view(buffer_.get(), used_));
     used_ = 0;
 }
 
@@ -268,8 +409,8 @@ void FileWriter::appendLarge(std::string_view bytes)
     if (bytes.size() < capacity_) {
         std::memcpy(buffer_.get(), bytes.data(), bytes.size());
         used_ = bytes.size();
-    } else if (!WriteAll(fd_, bytes)) {
-        fail();
+    } else {
+        put(bytes);
     }
 }
 
@@ -284,19 +425,19 @@ void FileWriter::makeRoom(std::size_t bytes)
 void FileWriter::finish()
 {
     flush();
-    if (mode_ == WriteMode::Durable && ::fsync(fd_) != 0) fail();
+    if (mode_ == WriteMode::Durable && ::fsync(fd_) != 0) fail(errno);
     // A close reports what a network file system could not write; the copy keeps the
     // temporary locked until the rename.
     const int lock = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (lock < 0) fail();
+    if (lock < 0) fail(errno);
     const int fd = std::exchange(fd_, lock);
-    if (::close(fd) != 0) fail();
+    if (::close(fd) != 0) fail(errno);
     finished_ = true;
 }
 
 void FileWriter::replace()
 {
-    if (!finished_) fail();
+    if (!finished_) fail("it was not finished");
     // Renamed over an existing file, ext4 starts writing the new one to disk at once, and
     // the next replacement then waits for that write: builds in a row ran ten times slower.
     // Swapping the two names does not, and leaves the old file under the temporary's name.
@@ -304,7 +445,7 @@ void FileWriter::replace()
         ::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
         ::unlink(temp_.c_str());
     } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        fail();
+        fail(errno);
     }
     temp_.clear();
     ::close(std::exchange(fd_, -1));
@@ -335,8 +476,9 @@ bool WriteNewFile(const std::string& path, std::string_view bytes)
     if (::lstat(path.c_str(), &st) == 0) return false;
     std::string temp;
     Fd fd(CreateTemporary(DirName(path), BaseName(path), temp));
-    if (fd.get() < 0) throw Error("Cannot create file " + path);
+    if (fd.get() < 0) throw Error(FileErrorText("Cannot create file", path, errno));
     const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+    const int writeError = errno;
     int linked = written ? ::link(temp.c_str(), path.c_str()) : -1;
     // Folders without hard links (vfat, some network mounts) may still rename without replacing.
     if (written && linked != 0 && (errno == EPERM || errno == EOPNOTSUPP))
@@ -345,7 +487,7 @@ bool WriteNewFile(const std::string& path, std::string_view bytes)
     ::unlink(temp.c_str());
     if (linked == 0) return true;
     if (written && linkError == EEXIST) return false;
-    throw Error("Cannot create file " + path);
+    throw Error(FileErrorText("Cannot create file", path, written ? linkError : writeError));
 }
 
 bool IsWritableFolder(const std::string& path)

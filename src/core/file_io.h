@@ -1,6 +1,9 @@
 #pragma once
 
+#include "errors.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,14 +11,67 @@
 
 namespace dendrix {
 
+/// "<what> <path>: <reason>", the text of a failed open or write; `error` is an errno value.
+std::string FileErrorText(const char* what, const std::string& path, int error);
+
+/// A 64-bit hash of bytes, the same however they are split into pieces. Not for secrets:
+/// it tells whether a file is still the one read, which a careless change cannot fake.
+class ContentHash {
+public:
+    void add(std::string_view bytes);
+    std::uint64_t value() const;
+
+private:
+    void mix(std::uint64_t word);
+
+    std::uint64_t state_ = 0x9E3779B97F4A7C15u;
+    std::uint64_t size_ = 0;
+    unsigned char tail_[8] = {};
+    std::size_t tailUsed_ = 0;
+};
+
+/// What a file held when it was read: a save compares it with the file on disk to find out
+/// whether another program has changed it meanwhile.
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+
+    bool operator==(const FileStamp& o) const { return exists == o.exists && size == o.size && hash == o.hash; }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
+/// The stamp of a file holding exactly `bytes`.
+FileStamp StampOfBytes(std::string_view bytes);
+
+/// The stamp of the file at `path` as it is now; a stamp with `exists` false when nothing
+/// has that name. Throws Error("Cannot open file <path>: <reason>") when it cannot be read.
+FileStamp StampOfFile(const std::string& path);
+
+/// A save refused, with nothing written, because the file is no longer the one that was read:
+/// another program has changed, replaced, created or removed it since.
+class FileChangedError : public Error {
+public:
+    explicit FileChangedError(const std::string& path)
+        : Error("The file " + path + " was changed by another program after it was read; it was not saved")
+    {
+    }
+};
+
+/// The file that a FileWriter on `path` replaces: `path` with its symbolic links followed.
+std::string ReplacedFile(const std::string& path);
+
+/// The folder part of `path`: "." for a bare name, "/" for a name in the root.
+std::string FolderOf(const std::string& path);
+
 /// Writes every byte to an open descriptor, retrying when interrupted; false on any failure.
 bool WriteAll(int fd, std::string_view bytes);
 
 /// A regular file opened for reading, closed when destroyed.
 class InputFile {
 public:
-    /// Throws Error("Cannot open file <path>") when it cannot be opened or is not a regular
-    /// file (a folder, a FIFO, a device): opening never waits for a writer to appear.
+    /// Throws Error("Cannot open file <path>: <reason>") when it cannot be opened or is not a
+    /// regular file (a folder, a FIFO, a device): opening never waits for a writer to appear.
     explicit InputFile(const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -25,13 +81,21 @@ public:
     /// The size when it was opened.
     std::size_t size() const { return size_; }
 
+    /// Reads the whole file into `buffer`, which has room for size() + 1 bytes at least, and
+    /// returns the number of bytes read. A file that has grown past its size at open is
+    /// refused as soon as the extra byte arrives, so that one still being written cannot make
+    /// a reader take ever more memory. Throws Error("Cannot open file <path>: <reason>").
+    std::size_t readAll(char* buffer) const;
+
 private:
+    std::string path_;
     int fd_ = -1;
     std::size_t size_ = 0;
 };
 
-/// Reads a whole regular file as bytes. Throws Error("Cannot open file <path>") when it
-/// cannot, and when the file holds more than `maxSize` bytes.
+/// Reads a whole regular file as bytes, by InputFile::readAll. Throws
+/// Error("Cannot open file <path>: <reason>") when it cannot, and when the file holds more
+/// than `maxSize` bytes ("File too large").
 std::string ReadFileBytes(const std::string& path, std::size_t maxSize = std::size_t(-1));
 
 /// How a FileWriter puts the new bytes in place of the old file. Either way they go to a
@@ -51,7 +115,8 @@ enum class WriteMode {
 /// file or has no write bit (a file or folder without any write permission counts as
 /// read-only even for the superuser). Through a symbolic link the file it points to is
 /// replaced and the link stays; the new file keeps the old one's permissions. Every
-/// failure throws Error("Cannot create file <path>") with the path as the caller named it.
+/// failure throws Error("Cannot create file <path>: <reason>") with the path as the caller
+/// named it and the system's reason ("No space left on device", "Permission denied").
 class FileWriter {
 public:
     FileWriter(const std::string& path, WriteMode mode);
@@ -90,6 +155,8 @@ public:
     void finish();
     /// Renames the finished temporary over the target.
     void replace();
+    /// The stamp of the bytes written; complete once finished.
+    FileStamp stamp() const { return {true, written_, hash_.value()}; }
 
     /// The finished temporary and the file it is to replace (symbolic links followed), for a
     /// caller that puts several files in place together itself (output_folder.h). Whatever
@@ -103,7 +170,9 @@ private:
     void appendLarge(std::string_view bytes);
     void makeRoom(std::size_t bytes);
     void flush();
-    [[noreturn]] void fail();
+    void put(std::string_view bytes);
+    [[noreturn]] void fail(int error);
+    [[noreturn]] void fail(const std::string& reason);
 
     WriteMode mode_;
     std::string path_;    // as the caller named it, for the error text
@@ -115,6 +184,8 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+    ContentHash hash_;            // of everything written to the temporary
+    std::uint64_t written_ = 0;
 };
 
 /// Replaces `path` with `bytes` through a durable FileWriter.
@@ -123,7 +194,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 /// Creates `path` with `bytes` only where nothing of that name exists: written completely
 /// beside it first, then linked into place, so that a file appearing meanwhile is never
 /// replaced. Returns false, writing nothing, when the name is taken. Throws
-/// Error("Cannot create file <path>") on any other failure, leaving no temporary.
+/// Error("Cannot create file <path>: <reason>") on any other failure, leaving no temporary.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
 /// True for a folder we may write into, by the rule FileWriter keeps: a folder without any

@@ -44,17 +44,51 @@ void ReserveOrder(std::vector<TreeNode*>& order, std::size_t count)
 // ---------------------------------------------------------------------------------------
 // TreeNode
 
+const char* RecordFieldName(RecordField field)
+{
+    switch (field) {
+        case RecordField::Link:
+            return "Link";
+        case RecordField::Target:
+            return "Target";
+        case RecordField::OpenState:
+            return "OpenState";
+        case RecordField::ImageName:
+            return "ImageName";
+    }
+    return "?";
+}
+
+std::string& TMyRec::text(RecordField field)
+{
+    switch (field) {
+        case RecordField::Link:
+            return Link;
+        case RecordField::Target:
+            return Target;
+        case RecordField::OpenState:
+            return OpenState;
+        case RecordField::ImageName:
+            break;
+    }
+    return ImageName;
+}
+
+const std::string& TMyRec::text(RecordField field) const
+{
+    return const_cast<TMyRec*>(this)->text(field);
+}
+
 TMyRec TreeNode::recordValue() const
 {
-    return TMyRec{std::string(link()), std::string(target()), std::string(openState()), std::string(imageName())};
+    TMyRec record;
+    for (RecordField field : kRecordFields) record.text(field) = text(field);
+    return record;
 }
 
 void TreeNode::setRecord(const TMyRec& record)
 {
-    setLink(record.Link);
-    setTarget(record.Target);
-    setOpenState(record.OpenState);
-    setImageName(record.ImageName);
+    for (RecordField field : kRecordFields) setText(field, record.text(field));
 }
 
 TreeNode* TreeNode::nextSibling() const
@@ -87,22 +121,22 @@ void TreeStore::compact()
 {
     std::size_t live = 0;
     Walk(top, [&](TreeNode* n) {
-        for (const TextRef& ref : n->texts_) live += ref.size;
+        n->forEachText([&](const TextRef& ref) { live += ref.size; });
     });
     // A store that cannot hold its live texts is left as it is; append() then refuses.
     if (live > TextStore::kMaxBytes) return;
     ByteBlock block(live);
     char* out = block.data();
     Walk(top, [&](TreeNode* n) {
-        for (TextRef& ref : n->texts_) {
+        n->forEachText([&](TextRef& ref) {
             if (ref.size == 0) {
                 ref = TextRef();
-                continue;
+                return;
             }
             std::memcpy(out, texts.view(ref).data(), ref.size);
             ref.offset = static_cast<std::uint32_t>(out - block.data());
             out += ref.size;
-        }
+        });
     });
     block.setSize(live);
     texts.reset(std::move(block));
@@ -215,7 +249,7 @@ TreeNode* NodeTree::newNode(std::string_view caption)
 {
     const TextRef ref = s_->store(caption);
     auto* node = new (s_->nodes.allocate()) TreeNode(s_.get());
-    node->texts_[0] = ref;
+    node->caption_ = ref;
     return node;
 }
 
@@ -322,7 +356,8 @@ TreeNode* NodeTree::CopySubtree(TreeNode* source, TreeNode* target)
         TreeNode* to = addChild(under, from->caption());  // the same bytes, not a copy
         to->imageIndex_ = from->imageIndex_;
         // The record's texts move over; the source keeps empty ones.
-        for (int i = 1; i < 5; ++i) to->texts_[i] = std::exchange(from->texts_[i], TextRef());
+        for (std::size_t i = 0; i < kRecordFieldCount; ++i)
+            to->record_[i] = std::exchange(from->record_[i], TextRef());
         return to;
     };
     TreeNode* top = copyOne(source, target);
@@ -374,7 +409,7 @@ TreeNode* NodeTree::Loader::add(TreeNode* parent, std::string_view caption)
     TextRef ref;
     if (!s.texts.find(caption, ref)) ref = s.texts.append(caption);
     auto* node = new (s.nodes.allocate()) TreeNode(&s);
-    node->texts_[0] = ref;
+    node->caption_ = ref;
     // Only counted here; finish() makes the lists.
     node->parent_ = owner;
     node->row_ = static_cast<int32_t>(owner->childCount_);

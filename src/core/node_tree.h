@@ -13,6 +13,18 @@
 
 namespace dendrix {
 
+/// The four texts of a record, in their order.
+enum class RecordField : int { Link, Target, OpenState, ImageName };
+
+/// Every text of a record, in the record's order: whatever handles a whole record (copies,
+/// moves, the file's sections) walks this list instead of naming the fields one by one.
+inline constexpr RecordField kRecordFields[] = {RecordField::Link, RecordField::Target, RecordField::OpenState,
+                                                RecordField::ImageName};
+inline constexpr std::size_t kRecordFieldCount = std::size(kRecordFields);
+
+/// The field's name as messages spell it: "Link", "Target", "OpenState", "ImageName".
+const char* RecordFieldName(RecordField field);
+
 /// The per-node record as a plain value: the defaults of new nodes, and what undo keeps.
 /// Texts are raw bytes; nothing is converted. In the tree a node keeps its record's texts in
 /// the tree's text store and hands them out through TreeNode::text.
@@ -21,10 +33,11 @@ struct TMyRec {
     std::string Target;
     std::string OpenState;
     std::string ImageName;
-};
 
-/// The four texts of a record, in their order.
-enum class RecordField : int { Link, Target, OpenState, ImageName };
+    /// The member that holds `field`.
+    std::string& text(RecordField field);
+    const std::string& text(RecordField field) const;
+};
 
 /// Node kinds, told only by the image index.
 enum NodeKind : int32_t { nkClosedFolder = 0, nkOpenFolder = 1, nkDocument = 2 };
@@ -67,8 +80,8 @@ public:
     TreeNode(const TreeNode&) = delete;
     TreeNode& operator=(const TreeNode&) = delete;
 
-    std::string_view caption() const { return textAt(0); }
-    void setCaption(std::string_view caption) { setTextAt(0, caption); }
+    std::string_view caption() const { return view(caption_); }
+    void setCaption(std::string_view caption) { set(caption_, caption); }
 
     /// Image index; any value but nkDocument is a folder. A file may bring any 32-bit value.
     int32_t imageIndex() const { return imageIndex_; }
@@ -79,8 +92,8 @@ public:
 
     /// The node's own record, one text at a time. A node holds its record for its whole
     /// life, or until MoveSubtree hands it over to the node's copy.
-    std::string_view text(RecordField field) const { return textAt(1 + static_cast<int>(field)); }
-    void setText(RecordField field, std::string_view value) { setTextAt(1 + static_cast<int>(field), value); }
+    std::string_view text(RecordField field) const { return view(record_[Slot(field)]); }
+    void setText(RecordField field, std::string_view value) { set(record_[Slot(field)], value); }
     std::string_view link() const { return text(RecordField::Link); }
     std::string_view target() const { return text(RecordField::Target); }
     std::string_view openState() const { return text(RecordField::OpenState); }
@@ -111,8 +124,16 @@ private:
     friend struct detail::TreeStore;
     explicit TreeNode(detail::TreeStore* store) : store_(store), childCount_(0), ownsChildren_(0) {}
 
-    std::string_view textAt(int i) const;
-    void setTextAt(int i, std::string_view value);
+    static std::size_t Slot(RecordField field) { return static_cast<std::size_t>(field); }
+    std::string_view view(TextRef ref) const;
+    void set(TextRef& ref, std::string_view value);
+    /// Calls f(ref) for the caption and every record text.
+    template <class F>
+    void forEachText(F&& f)
+    {
+        f(caption_);
+        for (TextRef& ref : record_) f(ref);
+    }
 
     // Kept small and free of owned members: a large tree is an array of these.
     detail::TreeStore* store_;
@@ -123,7 +144,8 @@ private:
     // entries at least) or a part of the block a Loader made, taken over into one of its
     // own when it grows.
     TreeNode** children_ = nullptr;
-    TextRef texts_[5];  // caption, then the record's texts
+    TextRef caption_;
+    TextRef record_[kRecordFieldCount];
     uint32_t childCount_ : 31;
     uint32_t ownsChildren_ : 1;
     int32_t imageIndex_ = nkClosedFolder;
@@ -160,16 +182,16 @@ struct TreeStore {
 
 }  // namespace detail
 
-inline std::string_view TreeNode::textAt(int i) const
+inline std::string_view TreeNode::view(TextRef ref) const
 {
-    return store_->texts.view(texts_[i]);
+    return store_->texts.view(ref);
 }
 
-inline void TreeNode::setTextAt(int i, std::string_view value)
+inline void TreeNode::set(TextRef& slot, std::string_view value)
 {
     // A text already in the store, as every text a reader sets, needs no call.
     TextRef ref;
-    texts_[i] = store_->texts.find(value, ref) ? ref : store_->store(value);
+    slot = store_->texts.find(value, ref) ? ref : store_->store(value);
 }
 
 /// The project tree: an ordered forest (normally a single root) of TreeNodes.

@@ -120,9 +120,7 @@ test('dendrix-cli build: empty tree, missing out folder', () => {
   const missing = path.join(dir, 'no-such-folder');
   result = runBuild(path.join(here, 'data', 'sample.dnx'), missing);
   assert.equal(result.status, 1);
-  // The system's reason may follow the file's name.
-  const literal = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-  assert.match(result.stderr.trim(), new RegExp(`^${literal(`Cannot create file ${missing}/Ramulet.js`)}(: [^.]+)?\\. ` +
-    `${literal('The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept.')}$`));
+  assert.equal(result.stderr.trim(),
+               `Cannot create file ${missing}/Ramulet.js: No such file or directory. The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept.`);
   assert.equal(fs.existsSync(missing), false, 'the out folder is never created');
 });

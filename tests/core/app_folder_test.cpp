@@ -240,7 +240,7 @@ TEST(WriteNewFile, CreatesOnlyWhereNothingIsThere)
     EXPECT_FALSE(WriteNewFile(dir.file("link"), "x"));
     EXPECT_FALSE(fs::exists(dir.file("nowhere")));
     EXPECT_EQ(ErrorText([&] { WriteNewFile(dir.file("no/such"), "x"); }),
-              "Cannot create file " + dir.file("no/such"));
+              "Cannot create file " + dir.file("no/such") + ": No such file or directory");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.gif", "link"}));
 }
 

@@ -31,9 +31,9 @@ expect bad-sitemap 1 "" \
 mkdir "$work/empty"
 expect no-page 1 "" "Cannot import $work/empty: it holds no .html or .htm page." \
     -- "$cli" import "$work/empty" -o "$work/target.dnx"
-expect missing-source 1 "" "Cannot open file $work/none." -- "$cli" import "$work/none" -o "$work/target.dnx"
+expect missing-source 1 "" "Cannot open file $work/none: No such file or directory." -- "$cli" import "$work/none" -o "$work/target.dnx"
 check target-kept '[[ $(cat "$work/target.dnx") == keep ]]'
-expect unwritable-target 1 "" "Cannot create file $work/no/such/folder.dnx." \
+expect unwritable-target 1 "" "Cannot create file $work/no/such/folder.dnx: No such file or directory." \
     -- "$cli" import "$data/sitemap.xml" -o "$work/no/such/folder.dnx"
 check no-leftovers '[[ $(ls -A "$work" | sort | tr "\n" " ") == "bad.xml empty err map.dnx out site site.dnx sub target.dnx " ]]'
 

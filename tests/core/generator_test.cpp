@@ -473,9 +473,9 @@ TEST(Generator, EmptyTreeBuildsNothing)
     EXPECT_TRUE(out.entries().empty());
 }
 
-std::string Kept(const std::string& path)
+std::string Kept(const std::string& path, const std::string& reason)
 {
-    return "Cannot create file " + path + ". " + std::string(kPreviousOutputKept);
+    return "Cannot create file " + path + ": " + reason + ". " + std::string(kPreviousOutputKept);
 }
 
 /// A previous pair in `dir`, as a build of another project left it.
@@ -496,7 +496,7 @@ TEST(Generator, AFailedBuildKeepsThePreviousPair)
     const NodeTree tree = MakeTree({{0, "R"}});
     test::TempDir dir;
     const std::string missing = dir.file("out");
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, missing); }), Kept(missing + "/Ramulet.js"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, missing); }), Kept(missing + "/Ramulet.js", "No such file or directory"));
     EXPECT_FALSE(std::filesystem::exists(missing)) << "the out folder is never created";
 
     // The style sheet cannot be replaced: the script, though complete, is not put in place.
@@ -504,7 +504,7 @@ TEST(Generator, AFailedBuildKeepsThePreviousPair)
     std::filesystem::create_directory(blocked);
     test::WriteRaw(blocked + "/Ramulet.js", "previous script\r\n");
     std::filesystem::create_directory(blocked + "/Ramuletstyle.css");
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, blocked); }), Kept(blocked + "/Ramuletstyle.css"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, blocked); }), Kept(blocked + "/Ramuletstyle.css", "Is a directory"));
     EXPECT_EQ(test::ReadRaw(blocked + "/Ramulet.js"), "previous script\r\n");
     EXPECT_EQ(test::Entries(blocked), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
 
@@ -513,12 +513,12 @@ TEST(Generator, AFailedBuildKeepsThePreviousPair)
     std::filesystem::create_directory(readonly);
     WritePreviousPair(readonly);
     ::chmod(readonly.c_str(), 0555);
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramulet.js"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramulet.js", "Permission denied"));
     ExpectPreviousPair(readonly);
     EXPECT_EQ(test::Entries(readonly), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
     ::chmod(readonly.c_str(), 0755);
     ::chmod((readonly + "/Ramuletstyle.css").c_str(), 0444);
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramuletstyle.css"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(tree, {}, readonly); }), Kept(readonly + "/Ramuletstyle.css", "Permission denied"));
     ExpectPreviousPair(readonly);
     EXPECT_EQ(test::Entries(readonly), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
 }
@@ -547,7 +547,7 @@ TEST(Generator, AFullDiskKeepsThePreviousPair)
     } unmount{disk};
 
     WritePreviousPair(disk);
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(TreeOfSize(2 << 20), {}, disk); }), Kept(disk + "/Ramulet.js"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(TreeOfSize(2 << 20), {}, disk); }), Kept(disk + "/Ramulet.js", "No space left on device"));
     ExpectPreviousPair(disk);
     EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
 
@@ -559,7 +559,7 @@ TEST(Generator, AFullDiskKeepsThePreviousPair)
     const std::size_t scriptPages = (GenerateScript(fits, {}).size() + page - 1) / page;
     ASSERT_GT(disk_.f_bavail, scriptPages);
     test::WriteRaw(disk + "/filler", std::string((disk_.f_bavail - scriptPages) * page, 'x'));
-    EXPECT_EQ(test::ErrorText([&] { BuildOutput(fits, {}, disk); }), Kept(disk + "/Ramuletstyle.css"));
+    EXPECT_EQ(test::ErrorText([&] { BuildOutput(fits, {}, disk); }), Kept(disk + "/Ramuletstyle.css", "No space left on device"));
     ExpectPreviousPair(disk);
     EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css", "filler"}));
 }

@@ -70,6 +70,28 @@ TEST(NodeTree, MoveSubtreeHandsRecordsOverAndKeepsOrder)
     EXPECT_EQ(Shape(t), "r .g ..f ...d ...e ");
 }
 
+// Each field of the list names its own text everywhere: in the record value, in the node,
+// and through a copy of the whole record, with none quietly standing in for another.
+TEST(NodeTree, EveryRecordFieldIsItsOwnText)
+{
+    NodeTree t;
+    TreeNode* node = t.addChild(nullptr, "caption");
+    TMyRec record;
+    for (RecordField field : kRecordFields) record.text(field) = RecordFieldName(field);
+    EXPECT_EQ(record.Link, "Link");
+    EXPECT_EQ(record.Target, "Target");
+    EXPECT_EQ(record.OpenState, "OpenState");
+    EXPECT_EQ(record.ImageName, "ImageName");
+    node->setRecord(record);
+    EXPECT_EQ(node->link(), "Link");
+    EXPECT_EQ(node->target(), "Target");
+    EXPECT_EQ(node->openState(), "OpenState");
+    EXPECT_EQ(node->imageName(), "ImageName");
+    EXPECT_EQ(node->caption(), "caption");
+    const TMyRec back = node->recordValue();
+    for (RecordField field : kRecordFields) EXPECT_EQ(back.text(field), RecordFieldName(field));
+}
+
 TEST(NodeTree, MoveBeforeAndRemove)
 {
     NodeTree t;

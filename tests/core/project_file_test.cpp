@@ -1,9 +1,14 @@
 #include "project_file.h"
 #include "errors.h"
 #include "file_io.h"
+#include "line_reader.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,45 +66,174 @@ TEST(ProjectFile, WritesTheExampleByteForByte)
     EXPECT_EQ(WriteProjectText(p.tree, p.settings), expected);
 }
 
-TEST(ProjectFile, WebOptionsFollowTheEndMarkerOnlyWhenSetAndRoundTrip)
+/// The example's text followed by a web options section of these lines.
+std::string WithWebSection(const std::vector<std::string>& lines)
+{
+    const Project example = Example();
+    std::string text = WriteProjectText(example.tree, example.settings) + std::string(kWebMarker) + "\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text + std::string(kWebEndMarker) + "\r\n";
+}
+
+TEST(ProjectFile, WebOptionsAreKeyValueLinesAfterTheEndMarkerOnlyWhenSet)
 {
     const Project example = Example();
     const std::string plain = WriteProjectText(example.tree, example.settings);
     const std::string end = std::string(kEndMarker) + "\r\n";
     ASSERT_EQ(plain.substr(plain.size() - end.size()), end);
     struct Case {
-        bool remember;
-        std::optional<TColor> highlight;
-        std::string section;
+        const char* name;
+        std::function<void(ProjectSettings&)> set;
+        std::vector<std::string> lines;
     } cases[] = {
-        {true, std::nullopt, "REMEMBER_FOLDERS_YES\r\n\r\n"},
-        {false, 0x0080FF, "REMEMBER_FOLDERS_NO\r\n#FF8000\r\n"},
-        {true, 0x000000, "REMEMBER_FOLDERS_YES\r\n#000000\r\n"},
+        {"remember", [](ProjectSettings& s) { s.options.RememberFolders = true; }, {"remember-folders=yes"}},
+        {"highlight", [](ProjectSettings& s) { s.style.HighlightColor = 0x0080FF; }, {"highlight=#FF8000"}},
+        {"black highlight", [](ProjectSettings& s) { s.style.HighlightColor = 0; }, {"highlight=#000000"}},
+        {"theme", [](ProjectSettings& s) { s.web.theme = Theme::Modern; }, {"theme=modern"}},
+        {"output", [](ProjectSettings& s) { s.web.OutputFolder = "../public menu/=x"; }, {"output=../public menu/=x"}},
+        {"kept lines only", [](ProjectSettings& s) { s.web.unknownLines = {"future=1", "", "theme=dark"}; },
+         {"future=1", "", "theme=dark"}},
+        {"all, known keys first",
+         [](ProjectSettings& s) {
+             s.web.unknownLines = {"zz", "remember-folders=maybe"};
+             s.web.OutputFolder = "/srv/www";
+             s.web.theme = Theme::Modern;
+             s.style.HighlightColor = 0x123456;
+             s.options.RememberFolders = true;
+         },
+         {"remember-folders=yes", "highlight=#563412", "theme=modern", "output=/srv/www", "zz",
+          "remember-folders=maybe"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ProjectSettings settings = example.settings;
-        settings.options.RememberFolders = c.remember;
-        settings.style.HighlightColor = c.highlight;
+        c.set(settings);
         const std::string text = WriteProjectText(example.tree, settings);
-        EXPECT_EQ(text, plain + std::string(kWebMarker) + "\r\n" + c.section + std::string(kWebEndMarker) + "\r\n");
+        EXPECT_EQ(text, WithWebSection(c.lines));
         Project back;
         ASSERT_EQ(ReadProjectText(text, back), ReadStatus::Ok);
-        EXPECT_EQ(back.settings.options.RememberFolders, c.remember);
-        EXPECT_EQ(back.settings.style.HighlightColor, c.highlight);
+        EXPECT_EQ(back.settings.options.RememberFolders, settings.options.RememberFolders);
+        EXPECT_EQ(back.settings.style.HighlightColor, settings.style.HighlightColor);
+        EXPECT_EQ(back.settings.web.theme, settings.web.theme);
+        EXPECT_EQ(back.settings.web.OutputFolder, settings.web.OutputFolder);
+        EXPECT_EQ(back.settings.web.unknownLines, settings.web.unknownLines);
         EXPECT_EQ(WriteProjectText(back.tree, back.settings), text);
     }
-    // A bad section hands nothing over.
-    const std::pair<std::string, std::string> bad[] = {
-        {"MAYBE\r\n\r\n" + std::string(kWebEndMarker), "Invalid web option line \"MAYBE\""},
-        {"REMEMBER_FOLDERS_YES\r\n#12AB3G\r\n" + std::string(kWebEndMarker), "'$003GAB12' is not a valid integer value"},
-        {"REMEMBER_FOLDERS_YES\r\n", "Incomplete project file: the line \"/---- *END WEB* ----/\" that ends the web options is missing"},
+}
+
+TEST(ProjectFile, WebOptionsReadInAnyOrderKeepingWhatThisVersionDoesNotKnow)
+{
+    Project p;
+    ASSERT_EQ(ReadProjectText(WithWebSection({"future-option=on", "output=site", "theme=fancy", "highlight=#00ff80",
+                                              "no equals sign", "remember-folders=yes", "highlight=#GG0000",
+                                              "theme=modern", "output="}),
+                              p),
+              ReadStatus::Ok);
+    EXPECT_TRUE(p.settings.options.RememberFolders);
+    EXPECT_EQ(p.settings.style.HighlightColor, std::optional<TColor>(0x80FF00));
+    EXPECT_EQ(p.settings.web.theme, Theme::Modern);
+    EXPECT_EQ(p.settings.web.OutputFolder, "site");
+    const std::vector<std::string> kept{"future-option=on", "theme=fancy", "no equals sign", "highlight=#GG0000",
+                                        "output="};
+    EXPECT_EQ(p.settings.web.unknownLines, kept);
+    // Written back in the order of the keys, the kept lines after them byte for byte.
+    std::vector<std::string> written{"remember-folders=yes", "highlight=#00FF80", "theme=modern", "output=site"};
+    written.insert(written.end(), kept.begin(), kept.end());
+    EXPECT_EQ(WriteProjectText(p.tree, p.settings), WithWebSection(written));
+
+    // The first form's words are understood anywhere, so no kept line can make a section
+    // that reads back as the first form.
+    Project first;
+    ASSERT_EQ(ReadProjectText(WithWebSection({"REMEMBER_FOLDERS_YES", "theme=classic", "zz"}), first), ReadStatus::Ok);
+    EXPECT_TRUE(first.settings.options.RememberFolders);
+    EXPECT_EQ(first.settings.web.unknownLines, std::vector<std::string>{"zz"});
+    EXPECT_EQ(WriteProjectText(first.tree, first.settings), WithWebSection({"remember-folders=yes", "zz"}));
+
+    // Set here, an option replaces what a newer program kept under its key.
+    DropKeptWebLines(p.settings, kThemeKey);
+    DropKeptWebLines(p.settings, kOutputKey);
+    EXPECT_EQ(p.settings.web.unknownLines, (std::vector<std::string>{"future-option=on", "no equals sign", "highlight=#GG0000"}));
+}
+
+TEST(ProjectFile, TheFirstTwoLineWebSectionStillOpensAndIsRewrittenInTheNewForm)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        bool remember;
+        std::optional<TColor> highlight;
+        std::vector<std::string> rewritten;
+    } cases[] = {
+        {{"REMEMBER_FOLDERS_YES", ""}, true, std::nullopt, {"remember-folders=yes"}},
+        {{"REMEMBER_FOLDERS_NO", "#FF8000"}, false, 0x0080FF, {"highlight=#FF8000"}},
+        {{"REMEMBER_FOLDERS_YES", "#000000"}, true, 0x000000, {"remember-folders=yes", "highlight=#000000"}},
     };
-    for (const auto& [section, error] : bad) {
+    for (const Case& c : cases) {
+        Project p;
+        ASSERT_EQ(ReadProjectText(WithWebSection(c.lines), p), ReadStatus::Ok);
+        EXPECT_EQ(p.settings.options.RememberFolders, c.remember);
+        EXPECT_EQ(p.settings.style.HighlightColor, c.highlight);
+        EXPECT_TRUE(p.settings.web.unknownLines.empty());
+        EXPECT_EQ(WriteProjectText(p.tree, p.settings), WithWebSection(c.rewritten));
+    }
+    // A bad section hands nothing over.
+    const Project example = Example();
+    const std::string plain = WriteProjectText(example.tree, example.settings);
+    const std::pair<std::string, std::string> bad[] = {
+        {WithWebSection({"REMEMBER_FOLDERS_YES", "#12AB3G"}), "'$003GAB12' is not a valid integer value"},
+        {plain + std::string(kWebMarker) + "\r\nREMEMBER_FOLDERS_YES\r\n\r\n",
+         "Incomplete project file: it ends at line 47, without the line \"/---- *END WEB* ----/\" that ends the "
+         "web options"},
+    };
+    for (const auto& [text, error] : bad) {
         Project out = Example();
-        const std::string text = plain + std::string(kWebMarker) + "\r\n" + section + "\r\n";
         EXPECT_EQ(ErrorText([&] { ReadProjectText(text, out); }), error);
         EXPECT_EQ(out.tree.count(), 4u);
         EXPECT_FALSE(out.settings.options.RememberFolders);
+    }
+}
+
+// Where a cut file is refused, the line reported is its last line.
+TEST(ProjectFile, ACutFileReportsItsLastLine)
+{
+    const std::string text = WriteProjectText(Example().tree, Example().settings);
+    for (const std::size_t cut : {text.size() - 2, text.find("widget.html") + 3, text.find("#0000FF") + 2,
+                                  text.find(std::string(kStateMarker)) + 1}) {
+        const std::string_view part = std::string_view(text).substr(0, cut);
+        std::size_t reached = 0;
+        Project p;
+        EXPECT_EQ(ErrorText([&] { ReadProjectText(part, p, &reached); }).rfind("Incomplete project file: ", 0), 0u);
+        EXPECT_EQ(reached, ReadLines(part).size()) << cut;
+        EXPECT_NE(ErrorText([&] { ReadProjectText(part, p); }).find(" " + std::to_string(reached) + ","),
+                  std::string::npos);
+    }
+}
+
+// A file cut anywhere is refused, or reads as the whole: never as a project that lost its end.
+// The one cut that cannot be told is right before the web options, which older files lack.
+TEST(ProjectFile, CutsAtEveryOffsetAreRefused)
+{
+    Project p = Example();
+    p.settings.options.RememberFolders = true;
+    p.settings.web.OutputFolder = "public";
+    p.settings.web.unknownLines = {"future=1"};
+    const std::string whole = WriteProjectText(p.tree, p.settings);
+    const std::string withoutWeb = WriteProjectText(Example().tree, Example().settings);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Project read;
+        ReadStatus status = ReadStatus::Ok;
+        const std::string error = ErrorText([&] { status = ReadProjectText(whole.substr(0, cut), read); });
+        if (cut < kProjectHeader.size()) {
+            EXPECT_EQ(status, ReadStatus::NotAProject);
+        } else if (cut == whole.size() - 1) {
+            ASSERT_EQ(error, "(no error)");  // only the last LF is missing: the CR ends the line
+            EXPECT_EQ(WriteProjectText(read.tree, read.settings), whole);
+        } else if (cut == withoutWeb.size() - 1 || cut == withoutWeb.size()) {
+            ASSERT_EQ(error, "(no error)");
+            EXPECT_EQ(WriteProjectText(read.tree, read.settings), withoutWeb);
+        } else {
+            EXPECT_EQ(error.rfind("Incomplete project file: ", 0), 0u) << error;
+        }
     }
 }
 
@@ -336,13 +470,15 @@ std::vector<ReadCase> ReadCases()
               }),
         Fails("VersionWithTab", With([](FileParts& f) { f.version = "\t2000"; }),
               "'\t2000' is not a valid integer value"),
-        Fails("VersionMissing", "Dendrix Project File\r\n", "'' is not a valid integer value"),
-        Fails(
-            "NoTreeMarker", "Dendrix Project File\r\n2000\r\nRoot\r\n\tDoc\r\n",
-            "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
-        Fails(
-            "MissingMarkerReportedBeforeBadLevel", "Dendrix Project File\r\n2000\r\nRoot\r\n\t\tDeep\r\n",
-            "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+        Fails("VersionMissing", "Dendrix Project File\r\n",
+              "Incomplete project file: it ends at line 1, before its version line"),
+        Fails("VersionEmpty", "Dendrix Project File\r\n\r\n", "'' is not a valid integer value"),
+        Fails("NoTreeMarker", "Dendrix Project File\r\n2000\r\nRoot\r\n\tDoc\r\n",
+              "Incomplete project file: it ends at line 4, without the line \"/---- * DNXP IMGs * ----/\" that "
+              "ends the tree"),
+        Fails("MissingMarkerReportedBeforeBadLevel", "Dendrix Project File\r\n2000\r\nRoot\r\n\t\tDeep\r\n",
+              "Incomplete project file: it ends at line 4, without the line \"/---- * DNXP IMGs * ----/\" that "
+              "ends the tree"),
         // Errors quote a line of the file by its first 60 bytes only, never cutting a character.
         Fails("HugeLineAtWrongLevelQuotedShort", With([](FileParts& f) {
                   f.tree = {"Root", "\t\t" + std::string(59, 'b') + "\xC3\xA9" + std::string(1 << 20, 'c')};
@@ -354,7 +490,8 @@ std::vector<ReadCase> ReadCases()
               "'2" + std::string(59, ' ') + "...' is not a valid integer value"),
         // A flood of line ends is refused before it becomes nodes.
         Fails("FloodOfLineEndsWithoutMarker", "Dendrix Project File\r\n2000\r\n" + std::string(3 << 20, '\r'),
-              "Incomplete project file: the line \"/---- * DNXP IMGs * ----/\" that ends the tree is missing"),
+              "Incomplete project file: it ends at line 3145730, without the line \"/---- * DNXP IMGs * ----/\" "
+              "that ends the tree"),
         Fails("MoreItemsThanTheEditorShows",
               "Dendrix Project File\r\n2000\r\n" + std::string(kMaxProjectItems + 1, '\n') +
                   "/---- * DNXP IMGs * ----/\r\n",
@@ -448,11 +585,19 @@ std::vector<ReadCase> ReadCases()
               "Invalid index"),
         Fails("CutInKindSection",
               "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n",
-              "'' is not a valid integer value"),
+              "Incomplete project file: it ends at line 5, without the line \"/---- * DNXP URLs * ----/\" that "
+              "ends the kinds"),
         Fails("CutInLinkSection",
               "Dendrix Project File\r\n2000\r\nRoot\r\n/---- * DNXP IMGs * ----/\r\n0\r\n"
               "/---- * DNXP URLs * ----/\r\n",
-              "Invalid index"),
+              "Incomplete project file: it ends at line 6, without the line \"/---- * DNXP Trgts * ----/\" that "
+              "ends the links"),
+        Fails("CutInsideALine", FileParts().text().substr(0, FileParts().text().size() - 7),
+              "Incomplete project file: its last line, 32, has no line end"),
+        Fails("LastLineWithoutLineEnd", FileParts().text().substr(0, FileParts().text().size() - 2),
+              "Incomplete project file: its last line, 32, has no line end"),
+        Reads("LastLineEndedByCrAlone", FileParts().text().substr(0, FileParts().text().size() - 1),
+              [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
         Fails("BadColour", With([](FileParts& f) { f.options[4] = "#12AB3G"; }),
               "'$003GAB12' is not a valid integer value"),
         Fails("ShortColour", With([](FileParts& f) { f.options[2] = "#FFF"; }),
@@ -479,24 +624,49 @@ std::vector<ReadCase> ReadCases()
                   EXPECT_EQ(s.VisitedLinkStyle, -1);
                   EXPECT_EQ(s.ActivatedLinkStyle, 3);
               }),
-        Reads(
-            "EndsAfterDecorations",
-            [] {
-                std::string t = FileParts().text();
-                return t.substr(0, t.find("AUTO_CLOSE_YES"));
-            }(),
-            [](const Project& p) {
-                EXPECT_FALSE(p.settings.options.AutoClose);
-                EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "");
-            }),
-        Reads("NoEndMarkerReadsImagesToLastLine", With([](FileParts& f) { f.endMarker = false; }),
-              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "ftv2doc_2.gif"); }),
+        // The writer of 2000 always ends with the auto-close line, the images and the end marker.
+        Fails("EndsAfterDecorations",
+              [] {
+                  std::string t = FileParts().text();
+                  return t.substr(0, t.find("AUTO_CLOSE_YES"));
+              }(),
+              "Incomplete project file: it ends at line 27, without the line \"/---- * DNXP Cust IMG * ----/\" "
+              "that ends the options"),
+        Fails("NoEndMarker", With([](FileParts& f) { f.endMarker = false; }),
+              "Incomplete project file: it ends at line 31, without the line \"/---- *END IMG* ----/\" that ends "
+              "the image names"),
+        // Before 2000 the programs ended a file after its options.
+        Reads("Version1999EndsAfterDecorations",
+              [] {
+                  std::string t = With([](FileParts& f) {
+                      f.version = "1999";
+                      f.options.pop_back();
+                  });
+                  return t.substr(0, t.find(std::string(kImageMarker)));
+              }(),
+              [](const Project& p) {
+                  EXPECT_FALSE(p.settings.options.AutoClose);
+                  EXPECT_EQ(p.tree.nodeAt(1)->link(), "d.html");
+                  EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "");
+              }),
+        Fails("Version1999WithImagesNeedsTheEndMarker", With([](FileParts& f) {
+                  f.version = "1999";
+                  f.options.pop_back();
+                  f.endMarker = false;
+              }),
+              "Incomplete project file: it ends at line 30, without the line \"/---- *END IMG* ----/\" that ends "
+              "the image names"),
         Reads("LinesAfterEndMarkerIgnored", FileParts().text() + "anything\r\nmore\r\n",
               [=](const Project& p) { EXPECT_EQ(Describe(p.tree), tree2); }),
-        Reads("NulEndsTheText", With([](FileParts& f) {
+        Reads("NulEndsTheText", FileParts().text() + std::string("\0", 1) + std::string(kWebMarker) + "\r\nbroken",
+              [](const Project& p) {
+                  EXPECT_FALSE(p.settings.options.RememberFolders);
+                  EXPECT_TRUE(p.settings.web.unknownLines.empty());
+              }),
+        Fails("NulInsideALineCutsTheText", With([](FileParts& f) {
                   f.images = {"a.gif", std::string("b.gif\0c.gif", 11), "x"};
               }),
-              [](const Project& p) { EXPECT_EQ(p.tree.nodeAt(1)->imageName(), "b.gif"); }),
+              "Incomplete project file: its last line, 31, has no line end"),
         Reads("AllSectionsEmpty", With([](FileParts& f) {
                   f.tree = f.kinds = f.links = f.targets = f.states = f.images = {};
                   f.options[0] = "content";
@@ -647,7 +817,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot save item 2 \"Widget\": its ImageName equals the line \"/---- *END IMG* ----/\" "
                      "that ends its section"},
         RefusedWrite{"FrameNameWithLf", [](Project& p) { p.settings.options.TargetFrame = "main\n"; },
-                     "Cannot save the target frame name: it contains a line break or NUL character"}),
+                     "Cannot save the target frame name: it contains a line break or NUL character"},
+        RefusedWrite{"OutputFolderWithCr", [](Project& p) { p.settings.web.OutputFolder = "out\rx"; },
+                     "Cannot save the web option \"output=out?x\": it contains a line break or NUL character"},
+        RefusedWrite{"KeptWebLineIsItsEndMarker",
+                     [](Project& p) { p.settings.web.unknownLines = {"a=b", std::string(kWebEndMarker)}; },
+                     "Cannot save the web option \"/---- *END WEB* ----/\": it equals the line that ends its "
+                     "section"},
+        RefusedWrite{"KeptWebLinesReadAsTheFirstForm",
+                     [](Project& p) { p.settings.web.unknownLines = {"REMEMBER_FOLDERS_NO", "x"}; },
+                     "Cannot save the web options: their two kept lines would read as the first form of the "
+                     "section"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ProjectFile, MarkersWhereTheyEndNothingRoundTrip)
@@ -675,8 +855,115 @@ TEST(ProjectFile, SaveReplacesTheFileAndLoadReadsIt)
     EXPECT_EQ(LoadProjectFile(path, read), ReadStatus::Ok);
     EXPECT_EQ(Describe(read.tree), Describe(p.tree));
     EXPECT_EQ(ErrorText([&] { LoadProjectFile(dir.file("none.dnx"), read); }),
-              "Cannot open file " + dir.file("none.dnx"));
+              "Cannot open file " + dir.file("none.dnx") + ": No such file or directory");
     EXPECT_EQ(Describe(read.tree), Describe(p.tree));
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving over a file that was read
+
+// A save over the file that was read finds out whether another program has written it since;
+// a refused save writes nothing.
+TEST(ProjectFile, SaveOverAChangedFileIsRefused)
+{
+    const Project example = Example();
+    const std::string original = WriteProjectText(example.tree, example.settings);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, TempDir& dir)> meanwhile;
+        bool refused;
+    } cases[] = {
+        {"nothing", [](const std::string&, TempDir&) {}, false},
+        {"the same bytes written again",
+         [&](const std::string& path, TempDir& dir) {
+             WriteRaw(dir.file("copy"), original);
+             std::filesystem::rename(dir.file("copy"), path);
+         },
+         false},
+        {"one byte changed in place",
+         [&](const std::string& path, TempDir&) {
+             std::string changed = original;
+             changed[30] = 'X';
+             WriteRaw(path, changed);
+         },
+         true},
+        {"two far bytes changed, same size",
+         [&](const std::string& path, TempDir&) {
+             std::string changed = original;
+             changed[3] ^= 0x80;
+             changed[3 + 64] ^= 0x80;
+             WriteRaw(path, changed);
+         },
+         true},
+        {"grown", [&](const std::string& path, TempDir&) { WriteRaw(path, original + "\r\n"); }, true},
+        {"removed", [](const std::string& path, TempDir&) { std::filesystem::remove(path); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("site.dnx");
+        WriteRaw(path, original);
+        Project p;
+        FileStamp stamp;
+        ASSERT_EQ(LoadProjectFile(path, p, nullptr, &stamp), ReadStatus::Ok);
+        p.tree.nodeAt(0)->setCaption("Edited");
+        c.meanwhile(path, dir);
+        const bool existed = std::filesystem::exists(path);
+        const std::string before = existed ? ReadRaw(path) : "";
+        bool refused = false;
+        try {
+            const FileStamp written = SaveProjectFile(path, p.tree, p.settings, stamp);
+            EXPECT_EQ(written, StampOfFile(path));
+            // The stamp a save returns is the one the next save must find.
+            p.tree.nodeAt(0)->setCaption("Again");
+            SaveProjectFile(path, p.tree, p.settings, written);
+        } catch (const FileChangedError& e) {
+            refused = true;
+            EXPECT_EQ(std::string(e.what()), "The file " + path +
+                                                 " was changed by another program after it was read; it was not saved");
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (refused) {
+            EXPECT_EQ(std::filesystem::exists(path), existed);
+            if (existed) {
+                EXPECT_EQ(ReadRaw(path), before);
+            }
+        } else {
+            Project back;
+            ASSERT_EQ(LoadProjectFile(path, back), ReadStatus::Ok);
+            EXPECT_EQ(back.tree.nodeAt(0)->caption(), "Again");
+        }
+        EXPECT_EQ(dir.entries(), existed ? std::vector<std::string>{"site.dnx"} : std::vector<std::string>{});
+    }
+}
+
+// The writers' lock is the folder lock of the file a save replaces, links followed; nested in
+// one thread it is taken once, where a second flock would wait for ever on its own holder.
+TEST(ProjectFile, WritersLockTheFolderOfTheFileReplaced)
+{
+    TempDir links, files;
+    const std::string target = files.file("site.dnx");
+    const std::string link = links.file("site.dnx");
+    WriteRaw(target, "old");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    auto lockedByOthers = [](const std::string& folder) {
+        const int probe = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool locked = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+        ::close(probe);
+        return locked;
+    };
+    {
+        const ProjectLock outer(link);
+        EXPECT_TRUE(lockedByOthers(files.path()));
+        EXPECT_FALSE(lockedByOthers(links.path()));
+        const Project p = Example();
+        SaveProjectFile(link, p.tree, p.settings);  // nested: must not wait for the outer lock
+        EXPECT_TRUE(lockedByOthers(files.path()));
+    }
+    EXPECT_FALSE(lockedByOthers(files.path()));
+    EXPECT_EQ(ReadRaw(target), ReadRaw(DENDRIX_TEST_DATA "/example.dnx"));
+    EXPECT_EQ(ErrorText([&] { ProjectLock lock(files.file("none/site.dnx")); }),
+              "Cannot create file " + files.file("none/site.dnx") + ": No such file or directory");
 }
 
 }  // namespace

@@ -232,7 +232,7 @@ TEST(SiteImport, FolderErrorsNameTheFileAndImportNothing)
               "Cannot import " + site + "/dangling.html: No such file or directory");
     fs::remove(site + "/dangling.html");
     EXPECT_EQ(ErrorText([&] { ImportSite(dir.file("none"), dir.path()); }),
-              "Cannot open file " + dir.file("none"));
+              "Cannot open file " + dir.file("none") + ": No such file or directory");
     EXPECT_EQ(Outline(ImportSite(site, dir.path())), "F site\n  F sub\n    D Good -> site/sub/good.html\n");
 }
 

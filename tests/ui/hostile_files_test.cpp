@@ -112,7 +112,8 @@ void HostileFilesTest::openAnswersQuickly_data()
     const QString sixty = QString(60, 'x');
     const QString integer = QStringLiteral("error: '%1...' is not a valid integer value.").arg(sixty);
     const QString incomplete =
-        QStringLiteral("error: Incomplete project file: the line \"%1\" that ends the tree is missing.")
+        QStringLiteral("error: Incomplete project file: it ends at line 20000002, without the line \"%1\" that "
+                       "ends the tree.")
             .arg(QString::fromLatin1(kMarker));
     QTest::newRow("huge tree line")
         << Bytes(Crlf({"Dendrix Project File", "2000", "Root", "\t\t" + huge, kMarker}))
@@ -132,11 +133,11 @@ void HostileFilesTest::openAnswersQuickly_data()
         << QStringLiteral("error: The project has more than 4194304 items, more than the editor can show.");
     QTest::newRow("FIFO") << Maker([](const QString& path) {
         return ::mkfifo(QFile::encodeName(path), 0644) == 0;
-    }) << QStringLiteral("error: Cannot open file %1.");
+    }) << QStringLiteral("error: Cannot open file %1: not a regular file.");
     QTest::newRow("/dev/zero") << Maker([](const QString& path) { return QFile::link("/dev/zero", path); })
-                               << QStringLiteral("error: Cannot open file %1.");
+                               << QStringLiteral("error: Cannot open file %1: not a regular file.");
     QTest::newRow("folder") << Maker([](const QString& path) { return QDir().mkpath(path); })
-                            << QStringLiteral("error: Cannot open file %1.");
+                            << QStringLiteral("error: Cannot open file %1: Is a directory.");
 }
 
 void HostileFilesTest::openAnswersQuickly()
@@ -180,16 +181,20 @@ void HostileFilesTest::openAnswersQuickly()
 void HostileFilesTest::languageFileAnswersQuickly_data()
 {
     QTest::addColumn<Maker>("make");
-    QTest::newRow("FIFO") << Maker(
-        [](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0644) == 0; });
-    QTest::newRow("/dev/zero") << Maker([](const QString& path) { return QFile::link("/dev/zero", path); });
-    QTest::newRow("larger than any language file") << Bytes(QByteArray(2'000'000, '\n'));
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << Maker([](const QString& path) { return ::mkfifo(QFile::encodeName(path), 0644) == 0; })
+                          << QStringLiteral("not a regular file");
+    QTest::newRow("/dev/zero") << Maker([](const QString& path) { return QFile::link("/dev/zero", path); })
+                               << QStringLiteral("not a regular file");
+    QTest::newRow("larger than any language file") << Bytes(QByteArray(2'000'000, '\n'))
+                                                   << QStringLiteral("File too large");
 }
 
 // The window is created and usable; the language file's error is shown.
 void HostileFilesTest::languageFileAnswersQuickly()
 {
     QFETCH(Maker, make);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString app = dir.path() + "/";
     QVERIFY(make(app + "Lang.ini"));
@@ -200,7 +205,7 @@ void HostileFilesTest::languageFileAnswersQuickly()
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed < kTimeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     QVERIFY(!prompts.log.isEmpty());
-    QCOMPARE(prompts.log.first(), "error: Cannot open file " + app + "Lang.ini.");
+    QCOMPARE(prompts.log.first(), "error: Cannot open file " + app + "Lang.ini: " + reason + ".");
     QVERIFY(form->btnNew->isEnabled());
 }
 

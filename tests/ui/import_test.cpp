@@ -240,7 +240,8 @@ void ImportTest::badSiteOrCancelChangesNothing()
     QCOMPARE(e.prompts.log.filter("error"),
              QStringList{"error: Cannot import " + site + "/blog/bad.html: its <title> has no </title>."});
     e.import(e.dir.path() + "/none.xml");
-    QCOMPARE(e.prompts.log.filter("error").last(), "error: Cannot open file " + e.dir.path() + "/none.xml.");
+    QCOMPARE(e.prompts.log.filter("error").last(),
+             "error: Cannot open file " + e.dir.path() + "/none.xml: No such file or directory.");
     e.import(std::nullopt);
     QCOMPARE(e.outline(), before);
     QCOMPARE(e->selectedNode(), selected);

@@ -282,7 +282,7 @@ private slots:
         // /proc/self/mem opens but fails at its first read, even for root, whom no file mode stops.
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), dir.filePath(QStringLiteral("Lang.ini"))));
         StartedWindows w(appDir());
-        const QString error = "error: Cannot open file " + appDir() + "Lang.ini.";
+        const QString error = "error: Cannot open file " + appDir() + "Lang.ini: Input/output error.";
         QCOMPARE(w.prompts.log, QStringList({error, error, error}));
         QCOMPARE(w.form->btnAddFolder->text(), QStringLiteral("New Folder"));
         QCOMPARE(w.frmColors()->windowTitle(), QStringLiteral("Colors and Styles"));

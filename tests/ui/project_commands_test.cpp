@@ -492,7 +492,7 @@ void ProjectCommandsTest::question()
         QStringList{"askYesNoCancel: Save changes to " + QString(hasFile ? "mine.dnx" : "") + " project?"});
     QCOMPARE(e.read("Projects/mine.dnx").contains("AUTO_CLOSE_YES"), written);
     if (saveTo.startsWith("gone"))
-        QVERIFY(e.prompts.log.contains("error: Cannot create file " + e.path(saveTo) + "."));
+        QVERIFY(e.prompts.log.contains("error: Cannot create file " + e.path(saveTo) + ": No such file or directory."));
     if (command == "new")
         QCOMPARE(e->tree().empty(), proceeds);
     else if (command == "open")
@@ -616,7 +616,9 @@ void ProjectCommandsTest::newResetsAndKeeps()
                                       "0",
                                       "0",
                                       "0",
-                                      "AUTO_CLOSE_NO"}));
+                                      "AUTO_CLOSE_NO",
+                                      "/---- * DNXP Cust IMG * ----/",
+                                      "/---- *END IMG* ----/"}));
     e.open(e.path("Projects/two.dnx"));
     QCOMPARE(e->tree().topLevel().size(), std::size_t(2));
     e->btnNew->click();
@@ -717,8 +719,9 @@ void ProjectCommandsTest::buildWritesBothFiles()
     QVERIFY(e.prompts.log.isEmpty());
 }
 
-// The web options after the end marker: shown in the colors dialog, saved back byte for byte,
-// built into the script and the style sheet.
+// The web options after the end marker: shown in the colors dialog, saved back in the form of
+// key=value lines (the first two-line form still opens), built into the script and the style
+// sheet.
 void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
 {
     Editor e;
@@ -730,7 +733,8 @@ void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
     QCOMPARE(*e.colors().styleSettings().HighlightColor, TColor(0x00EEFF));
     QVERIFY(e->FSaved);
     e.saveAs(e.path("Projects/copy.dnx"));
-    QCOMPARE(e.read("Projects/copy.dnx"), project);
+    QCOMPARE(e.read("Projects/copy.dnx"), kSample + "/---- * DNXP Web * ----/\r\nremember-folders=yes\r\n"
+                                                    "highlight=#FFEE00\r\n/---- *END WEB* ----/\r\n");
     e->btnBuild->click();
     QVERIFY(Lines(e.read("out/Ramulet.js")).contains("REMEMBERFOLDERS=1;"));
     QVERIFY(Lines(e.read("out/Ramuletstyle.css")).contains("TD.RamuletCurrent {background-color: #FFEE00}"));
@@ -743,7 +747,8 @@ void ProjectCommandsTest::buildFailures()
     e.makeProject();
     e->btnBuild_Test->click();
     const QString kept = ". The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept.";
-    QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path("out/Ramulet.js") + kept);
+    QCOMPARE(e.prompts.log.last(),
+             "error: Cannot create file " + e.path("out/Ramulet.js") + ": No such file or directory" + kept);
     QVERIFY(e.prompts.entries("open").isEmpty());
     QVERIFY(!QFileInfo::exists(e.path("out")));  // never created
     QVERIFY(!QApplication::overrideCursor());
@@ -755,7 +760,7 @@ void ProjectCommandsTest::buildFailures()
     e.prompts.log.clear();
     e->btnBuild_Test->click();
     QCOMPARE(e.prompts.log,
-             QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + kept});
+             QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + ": Is a directory" + kept});
     QCOMPARE(QDir(e.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Ramuletstyle.css"});
     QVERIFY(!QApplication::overrideCursor());
@@ -774,10 +779,11 @@ void ProjectCommandsTest::saveFailureChangesNothing()
 
     // A target that cannot be written (here a folder) and a missing folder.
     QDir(e.app).mkpath("Projects/folder.dnx");
-    for (const QString name : {"Projects/folder.dnx", "gone/x.dnx"}) {
+    for (const auto& [name, reason] : {std::pair{QString("Projects/folder.dnx"), QString("Is a directory")},
+                                       {QString("gone/x.dnx"), QString("No such file or directory")}}) {
         e.prompts.log.clear();
         e.saveAs(e.path(name));
-        QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path(name) + ".");
+        QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path(name) + ": " + reason + ".");
         QCOMPARE(e.snapshot(), before);
     }
     // Saving to the project's own file fails the same way when it has become unwritable.
@@ -785,7 +791,8 @@ void ProjectCommandsTest::saveFailureChangesNothing()
     QDir(e.app).mkpath("Projects/site.dnx");
     e.prompts.log.clear();
     e->btnSAVE->click();
-    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + "."});
+    QCOMPARE(e.prompts.log,
+             QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + ": Is a directory."});
     QCOMPARE(e.snapshot(), before);
     QDir(e.app).rmdir("Projects/site.dnx");
     e.write("Projects/site.dnx", original);
@@ -815,7 +822,7 @@ void ProjectCommandsTest::refusedOrFailedOpenChangesNothing_data()
     QTest::newRow("bad colour") << badColour << false
                                 << "error: '$003G2010' is not a valid integer value\nFile: %1, line 40.";
     QTest::newRow("section too long") << extraLine << false << "error: Invalid index\nFile: %1, line 23.";
-    QTest::newRow("no such file") << QByteArray() << false << "error: Cannot open file %1.";
+    QTest::newRow("no such file") << QByteArray() << false << "error: Cannot open file %1: No such file or directory.";
     QTest::newRow("dialog cancelled") << QByteArray() << true << "";
 }
 
@@ -849,7 +856,7 @@ void ProjectCommandsTest::commandLineProject_data()
     QTest::addColumn<QByteArray>("bytes");  // empty: no such file
     QTest::addColumn<QString>("expected");  // %1 is the file's path
     QTest::newRow("project") << kSample << "offer";
-    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1.";
+    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1: No such file or directory.";
     QTest::newRow("not a project") << QByteArray("hello\r\n")
                                    << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer";
 }

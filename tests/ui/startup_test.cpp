@@ -176,7 +176,7 @@ private slots:
             Run run(registry, appDir(), {missing});
             run.show({});
             QCOMPARE(run.offers, 0);
-            QCOMPARE(run.prompts.log, QStringList{"error: Cannot open file " + missing + "."});
+            QCOMPARE(run.prompts.log, QStringList{"error: Cannot open file " + missing + ": No such file or directory."});
         }
     }
 
