@@ -132,18 +132,23 @@ int Import(const Args& args)
     }
     if (source.empty() || projectFile.empty() || (prune && !update)) return kWrongArguments;
 
+    // The site is read and the project written as one edit: another writer of the project
+    // waits, and one that changed the file before us makes this import refuse to save.
+    const dendrix::ProjectLock lock(projectFile);
     dendrix::Project project;
-    if (update && !Load(projectFile, project)) return 1;
+    dendrix::FileStamp stamp = dendrix::StampOfFile(projectFile);
+    if (update && !Load(projectFile, project, &stamp)) return 1;
     const std::string linkBase = std::filesystem::absolute(projectFile).parent_path().string();
     dendrix::ImportResult site = dendrix::ImportSite(source, linkBase, options);
     for (const std::string& line : site.report.warnings) std::fprintf(stderr, "warning: %s\n", line.c_str());
     if (!update) {
-        dendrix::SaveProjectFile(projectFile, site.tree, site.settings);
+        site.settings.web.OutputFolder = dendrix::DefaultOutputFolder(projectFile);
+        dendrix::SaveProjectFile(projectFile, site.tree, site.settings, stamp);
         for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
         return 0;
     }
     const dendrix::UpdateReport changes = dendrix::UpdateImportedTree(project.tree, site, prune);
-    dendrix::SaveProjectFile(projectFile, project.tree, project.settings);
+    dendrix::SaveProjectFile(projectFile, project.tree, project.settings, stamp);
     for (const std::string& line : site.report.cleaned) std::printf("%s\n", line.c_str());
     std::printf("added %zu page%s\n", changes.added, changes.added == 1 ? "" : "s");
     for (const std::string& entry : changes.removed) std::printf("gone: %s\n", entry.c_str());

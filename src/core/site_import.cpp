@@ -628,15 +628,9 @@ ImportResult ImportSitemap(const std::string& file, const ImportOptions& options
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
     SitemapInput in;
-    in.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in.fd < 0) throw Error("Cannot open file " + file);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in.fd};
-    struct stat st {};
-    if (::fstat(in.fd, &st) != 0 || !S_ISREG(st.st_mode)) throw Error("Cannot open file " + file);
-    in.size = st.st_size;
+    const InputFile input(file);  // a regular file, or an error with the system's reason
+    in.fd = input.fd();
+    in.size = input.size();
     if (in.size == 0) Refuse(file, "it is empty");
 
     // No network, no external entities or DTDs, no messages on stderr: errors come back here.

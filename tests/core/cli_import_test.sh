@@ -102,7 +102,7 @@ added 0 pages
 gone: FAQ (m/faq.html)
 took out 1 entry" "" -- "$cli" import "$work/m" --update "$work/m.dnx" --prune
 check pruned '! tree_of "$work/m.dnx" | grep -q FAQ && tree_of "$work/m.dnx" | grep -qx "    The basics"'
-expect update-needs-a-project 1 "" "Cannot open file $work/none.dnx." -- "$cli" import "$work/m" --update "$work/none.dnx"
+expect update-needs-a-project 1 "" "Cannot open file $work/none.dnx: No such file or directory." -- "$cli" import "$work/m" --update "$work/none.dnx"
 check no-project-made '[[ ! -e "$work/none.dnx" ]]'
 
 summary
