@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -284,8 +285,13 @@ void NodeTreeView::drawBranches(QPainter* painter, const QRect& rect, const QMod
     // and can all but match a dark background.
     const QColor base = palette().color(QPalette::Base);
     const QColor text = palette().color(QPalette::Text);
-    const QColor lineColor = Between(base, text, 0.5);
-    const QColor frameColor = Between(base, text, 0.65);
+    QColor lineColor = Between(base, text, 0.5);
+    QColor frameColor = Between(base, text, 0.65);
+    // Where the style paints the selection under the connectors, they stand on its colour,
+    // which leaves no room for a shade between it and the selected text's.
+    if (selectionModel() && selectionModel()->isSelected(index) &&
+        style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this))
+        lineColor = frameColor = palette().color(QPalette::HighlightedText);
 
     const DevicePixels px(painter);
     const int t = px.line();

@@ -198,6 +198,16 @@ private slots:
         // The closed folder's box has a plus: the minus and a bar across it.
         QVERIFY2(closedBox > openBox - int(2 * scale * 9),
                  qPrintable(QString("%1 %2").arg(closedBox).arg(openBox)));
+
+        // A selected row, where the style paints the selection under the connectors too.
+        tree.view.setCurrentIndex(tree.model.indexOf(tree.open));
+        const QImage selected = tree.render(scale);
+        Keep(selected,
+             QStringLiteral("tree_%1_%2_selected").arg(dark ? "dark" : "light").arg(int(scale * 100)));
+        const QRect area = BranchArea(tree.row(tree.open), scale);
+        const QRgb back = selected.pixel(area.left(), area.top());
+        QVERIFY(back == base || back == tree.view.palette().color(QPalette::Highlight).rgb());
+        QVERIFY(DrawnPixels(selected, area, back, "selected") >= openBox);
     }
 
     void picturesAreDrawnAtTheScreensScale_data()
