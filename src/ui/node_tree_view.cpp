@@ -124,7 +124,8 @@ void NodeTreeView::startDrag(Qt::DropActions)
     const QModelIndex source = selected.front();
     auto* drag = new QDrag(this);  // Qt deletes it when the drag ends
     drag->setMimeData(model()->mimeData({source}));
-    drag->setPixmap(NodeImage(TreeModel::nodeOf(source) ? TreeModel::nodeOf(source)->imageIndex() : 0));
+    const int kind = TreeModel::nodeOf(source) ? TreeModel::nodeOf(source)->imageIndex() : 0;
+    drag->setPixmap(NodeIcon(kind).pixmap(iconSize(), devicePixelRatioF()));
     dragSource_ = source;
     dropped_ = false;
     dropTarget_ = QPersistentModelIndex();

@@ -71,26 +71,26 @@ public:
         const QSize fit = size_.scaled(size, Qt::KeepAspectRatio);
         const bool near =
             std::abs(fit.width() - size.width()) <= 1 && std::abs(fit.height() - size.height()) <= 1;
-        return Rendered(near ? size : fit, mode);
+        return Rendered(near ? size : fit, 1.0, mode);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         const qreal scale = PaintScale(*painter);
         const QSize shown = actualSize(rect.size(), mode, QIcon::Off);
-        QPixmap pm = Rendered((QSizeF(shown) * scale).toSize(), mode);
-        pm.setDevicePixelRatio(scale);
+        const QPixmap pm = Rendered((QSizeF(shown) * scale).toSize(), scale, mode);
         const QPoint at(rect.x() + (rect.width() - shown.width()) / 2,
                         rect.y() + (rect.height() - shown.height()) / 2);
         painter->drawPixmap(at, pm);
     }
 
 private:
-    QPixmap Rendered(QSize pixels, QIcon::Mode mode)
+    /// The picture `pixels` large, for a screen of `scale`.
+    QPixmap Rendered(QSize pixels, qreal scale, QIcon::Mode mode)
     {
         if (pixels.isEmpty()) return {};
         const bool disabled = mode == QIcon::Disabled;
-        const auto key = std::make_tuple(pixels.width(), pixels.height(), disabled);
+        const auto key = std::make_tuple(pixels.width(), pixels.height(), qRound(scale * 1000), disabled);
         auto found = cache_.find(key);
         if (found != cache_.end()) return found->second;
         QPixmap pm = Blank(pixels.width(), pixels.height());
@@ -100,11 +100,12 @@ private:
             p.scale(qreal(pixels.width()) / size_.width(), qreal(pixels.height()) / size_.height());
             draw_(p);
         }
-        if (disabled && qApp) {
+        if (disabled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QStyleOption option;
             option.palette = QApplication::palette();
             pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);
         }
+        pm.setDevicePixelRatio(scale);
         // A handful of sizes per picture are ever asked for.
         cache_.emplace(key, pm);
         return pm;
@@ -112,7 +113,7 @@ private:
 
     QSize size_;
     Draw draw_;
-    std::map<std::tuple<int, int, bool>, QPixmap> cache_;
+    std::map<std::tuple<int, int, int, bool>, QPixmap> cache_;
 };
 
 QIcon DrawnIcon(QSize size, DrawnIconEngine::Draw draw)
