@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  qt6-base-dev qt6-base-private-dev cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-private-dev qt6-translations-l10n cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libglib2.0-bin xvfb xauth xdotool xdg-utils shared-mime-info desktop-file-utils libfile-mimeinfo-perl

@@ -10,8 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dendrix::ui {
 
@@ -122,7 +124,8 @@ void NodeTreeView::startDrag(Qt::DropActions)
     const QModelIndex source = selected.front();
     auto* drag = new QDrag(this);  // Qt deletes it when the drag ends
     drag->setMimeData(model()->mimeData({source}));
-    drag->setPixmap(NodeImage(TreeModel::nodeOf(source) ? TreeModel::nodeOf(source)->imageIndex() : 0));
+    const int kind = TreeModel::nodeOf(source) ? TreeModel::nodeOf(source)->imageIndex() : 0;
+    drag->setPixmap(NodeIcon(kind).pixmap(iconSize(), devicePixelRatioF()));
     dragSource_ = source;
     dropped_ = false;
     dropTarget_ = QPersistentModelIndex();
@@ -207,44 +210,129 @@ void NodeTreeView::paintEvent(QPaintEvent* event)
     p.drawRect(visualRect(hover_).adjusted(0, 0, -1, -1));
 }
 
+namespace {
+
+QColor Between(const QColor& from, const QColor& to, qreal share)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * share,
+                            from.greenF() + (to.greenF() - from.greenF()) * share,
+                            from.blueF() + (to.blueF() - from.blueF()) * share);
+}
+
+// Fills whole device pixels, so that thin lines stay sharp at any screen scale: at 125 % a
+// logical pixel is no whole number of device pixels, and lines drawn in logical units blur
+// or come out one and two pixels thick by turns.
+class DevicePixels {
+public:
+    explicit DevicePixels(QPainter* painter)
+        : painter_(painter),
+          scale_(Scale(*painter)),
+          origin_(painter->deviceTransform().map(QPointF(0, 0))),
+          line_(std::max(1, static_cast<int>(scale_ + 0.25)))
+    {
+        painter_->save();
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->scale(1 / scale_, 1 / scale_);
+    }
+    ~DevicePixels() { painter_->restore(); }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+
+    /// Line thickness: one device pixel up to 175 %, then two, and so on.
+    int line() const { return line_; }
+    int x(qreal logical) const { return static_cast<int>(std::floor(logical * scale_ + origin_.x() + 0.5)); }
+    int y(qreal logical) const { return static_cast<int>(std::floor(logical * scale_ + origin_.y() + 0.5)); }
+    int length(qreal logical) const { return static_cast<int>(std::lround(logical * scale_)); }
+
+    void fill(int x, int y, int w, int h, const QColor& color) const
+    {
+        if (w > 0 && h > 0) painter_->fillRect(QRectF(x - origin_.x(), y - origin_.y(), w, h), color);
+    }
+    /// A dotted line of `line()` thickness, its dots as long as it is thick; the first dot at
+    /// the start.
+    void dottedDown(int x, int top, int bottom, const QColor& color) const
+    {
+        for (int y = top; y < bottom; y += 2 * line_) fill(x, y, line_, std::min(line_, bottom - y), color);
+    }
+    void dottedRight(int left, int right, int y, const QColor& color) const
+    {
+        for (int x = left; x < right; x += 2 * line_) fill(x, y, std::min(line_, right - x), line_, color);
+    }
+
+private:
+    // From the painter's transformation: when the view is rendered into an image, its widget
+    // still names the screen's scale.
+    static qreal Scale(const QPainter& painter)
+    {
+        const QTransform toDevice = painter.deviceTransform();
+        if (toDevice.m11() > 0 && toDevice.m12() == 0 && toDevice.m21() == 0) return toDevice.m11();
+        return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    }
+
+    QPainter* painter_;
+    qreal scale_;
+    QPointF origin_;
+    int line_;
+};
+
+}  // namespace
+
 void NodeTreeView::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
     const TreeNode* node = TreeModel::nodeOf(index);
     if (!node || rect.width() <= 0) return;
+    // Colours between the background's and the text's contrast with the background in a light
+    // palette and a dark one alike; the style's Mid and Dark are made from the button colour
+    // and can all but match a dark background.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::Text);
+    QColor lineColor = Between(base, text, 0.5);
+    QColor frameColor = Between(base, text, 0.65);
+    // Where the style paints the selection under the connectors, they stand on its colour,
+    // which leaves no room for a shade between it and the selected text's.
+    if (selectionModel() && selectionModel()->isSelected(index) &&
+        style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this))
+        lineColor = frameColor = palette().color(QPalette::HighlightedText);
+
+    const DevicePixels px(painter);
+    const int t = px.line();
     const int step = indentation();
-    const int midY = rect.top() + rect.height() / 2;
-    painter->save();
-    QPen dotted(palette().color(QPalette::Mid), 1, Qt::DotLine);
-    painter->setPen(dotted);
+    const int top = px.y(rect.top());
+    const int bottom = px.y(rect.top() + rect.height());
+    const int midY = px.y(rect.top() + rect.height() / 2);
+    // The box is as wide as 9 logical pixels, with the same number of pixels on both sides of
+    // the line through its middle.
+    int side = px.length(9);
+    side -= (side - t) % 2;
+    const int gap = std::max(1, px.length(1));
+
     // Columns from right to left: the node's own connector, then one per ancestor that has a
     // later sibling (its line runs on past this row).
     int right = rect.right();
     const TreeNode* column = node;
     bool own = true;
     while (column && column->parent() && right >= rect.left()) {
-        const int x = right - step + step / 2 + 1;
+        const int x = px.x(right - step + step / 2 + 1);
         const bool more = column->nextSibling() != nullptr;
         if (own) {
-            painter->drawLine(x, rect.top(), x, more ? rect.bottom() : midY);
-            painter->drawLine(x, midY, right, midY);
+            px.dottedDown(x, top, more ? bottom : midY + t, lineColor);
+            px.dottedRight(x, px.x(right + 1), midY, lineColor);
             if (column->childCount() > 0) {
-                const QRect box(x - 4, midY - 4, 8, 8);
-                painter->setPen(QPen(palette().color(QPalette::Dark), 1));
-                painter->setBrush(palette().color(QPalette::Base));
-                painter->drawRect(box);
-                painter->setPen(QPen(palette().color(QPalette::Text), 1));
-                painter->drawLine(box.left() + 2, midY, box.right() - 2, midY);
-                if (!isExpanded(index)) painter->drawLine(x, box.top() + 2, x, box.bottom() - 2);
-                painter->setPen(dotted);
+                const int left = x - (side - t) / 2;
+                const int boxTop = midY - (side - t) / 2;
+                px.fill(left, boxTop, side, side, frameColor);
+                px.fill(left + t, boxTop + t, side - 2 * t, side - 2 * t, base);
+                const int inset = t + gap;
+                px.fill(left + inset, midY, side - 2 * inset, t, text);
+                if (!isExpanded(index)) px.fill(x, boxTop + inset, t, side - 2 * inset, text);
             }
         } else if (more) {
-            painter->drawLine(x, rect.top(), x, rect.bottom());
+            px.dottedDown(x, top, bottom, lineColor);
         }
         own = false;
         column = column->parent();
         right -= step;
     }
-    painter->restore();
 }
 
 }  // namespace dendrix::ui

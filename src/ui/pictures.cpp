@@ -1,10 +1,17 @@
 #include "pictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
 
 namespace dendrix::ui {
 
@@ -20,6 +27,111 @@ QPixmap Blank(int w, int h)
 {
     QPixmap pm(w, h);
     pm.fill(Qt::transparent);
+    return pm;
+}
+
+/// Device pixels per logical pixel where `painter` paints. Taken from its transformation rather
+/// than from its widget, which names the screen's scale even when the widget is rendered
+/// into an image of another.
+qreal PaintScale(const QPainter& painter)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.m11() > 0 && toDevice.m12() == 0 && toDevice.m21() == 0) return toDevice.m11();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+/// A picture drawn afresh for each size and screen scale it is shown at, so that it is as sharp
+/// at 125 % or 200 % as at 100 % instead of a small bitmap blown up.
+class DrawnIconEngine : public QIconEngine {
+public:
+    /// Draws the picture at its own size; a larger or smaller one scales the painter.
+    using Draw = std::function<void(QPainter&)>;
+
+    DrawnIconEngine(QSize size, Draw draw) : size_(size), draw_(std::move(draw)) {}
+
+    QIconEngine* clone() const override { return new DrawnIconEngine(size_, draw_); }
+
+    /// Like a bitmap icon: the picture's own size, or smaller to fit.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        if (size.width() >= size_.width() && size.height() >= size_.height()) return size_;
+        return size_.scaled(size, Qt::KeepAspectRatio);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    /// `size` is in device pixels already (QIcon multiplies it by the scale).
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal) override
+    {
+        // Within a pixel of the picture's shape is its shape: 22 by 20 at 125 % is asked for
+        // as 28 by 25.
+        const QSize fit = size_.scaled(size, Qt::KeepAspectRatio);
+        const bool near =
+            std::abs(fit.width() - size.width()) <= 1 && std::abs(fit.height() - size.height()) <= 1;
+        return Rendered(near ? size : fit, 1.0, mode);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal scale = PaintScale(*painter);
+        const QSize shown = actualSize(rect.size(), mode, QIcon::Off);
+        const QPixmap pm = Rendered((QSizeF(shown) * scale).toSize(), scale, mode);
+        const QPoint at(rect.x() + (rect.width() - shown.width()) / 2,
+                        rect.y() + (rect.height() - shown.height()) / 2);
+        painter->drawPixmap(at, pm);
+    }
+
+private:
+    /// The picture `pixels` large, for a screen of `scale`.
+    QPixmap Rendered(QSize pixels, qreal scale, QIcon::Mode mode)
+    {
+        if (pixels.isEmpty()) return {};
+        const bool disabled = mode == QIcon::Disabled;
+        const auto key = std::make_tuple(pixels.width(), pixels.height(), qRound(scale * 1000), disabled);
+        auto found = cache_.find(key);
+        if (found != cache_.end()) return found->second;
+        QPixmap pm = Blank(pixels.width(), pixels.height());
+        {
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(qreal(pixels.width()) / size_.width(), qreal(pixels.height()) / size_.height());
+            draw_(p);
+        }
+        if (disabled && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(QIcon::Disabled, pm, &option);
+        }
+        pm.setDevicePixelRatio(scale);
+        // A handful of sizes per picture are ever asked for.
+        cache_.emplace(key, pm);
+        return pm;
+    }
+
+    QSize size_;
+    Draw draw_;
+    std::map<std::tuple<int, int, int, bool>, QPixmap> cache_;
+};
+
+QIcon DrawnIcon(QSize size, DrawnIconEngine::Draw draw)
+{
+    return QIcon(new DrawnIconEngine(size, std::move(draw)));
+}
+
+QIcon SquareIcon(int size, void (*draw)(QPainter&, qreal))
+{
+    return DrawnIcon(QSize(size, size), [draw, size](QPainter& p) { draw(p, size); });
+}
+
+QPixmap AtOwnSize(QSize size, const DrawnIconEngine::Draw& draw)
+{
+    QPixmap pm = Blank(size.width(), size.height());
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
     return pm;
 }
 
@@ -122,15 +234,6 @@ void DrawDisk(QPainter& p, QRectF r, const QColor& body)
     p.drawRect(QRectF(r.left() + r.width() * 0.55, r.top() + 1.5, r.width() * 0.15, r.height() * 0.28));
     p.setBrush(QColor(0xE9, 0xEE, 0xF5));
     p.drawRect(QRectF(r.left() + 3, r.bottom() - r.height() * 0.36, r.width() - 6, r.height() * 0.36 - 0.5));
-}
-
-QPixmap Icon(int size, void (*draw)(QPainter&, qreal))
-{
-    QPixmap pm = Blank(size, size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p, size);
-    return pm;
 }
 
 void DrawAddFolder(QPainter& p, qreal s)
@@ -237,38 +340,29 @@ void DrawWindow(QPainter& p, qreal s)
     DrawDocument(p, QRectF(s * 0.5, s * 0.72, s * 0.22, s * 0.25));
 }
 
-}  // namespace
+const QSize kNodeSize(16, 22);
+const QSize kSavedSize(22, 20);
 
-const QPixmap& NodeImage(int imageIndex)
+std::size_t NodeKind(int imageIndex)
 {
-    static const std::array<QPixmap, 3> images = [] {
-        std::array<QPixmap, 3> out{Blank(16, 22), Blank(16, 22), Blank(16, 22)};
-        for (int i = 0; i < 3; ++i) {
-            QPainter p(&out[static_cast<std::size_t>(i)]);
-            p.setRenderHint(QPainter::Antialiasing);
-            if (i == 0) DrawClosedFolder(p, QRectF(0.5, 6.5, 15, 10));
-            if (i == 1) DrawOpenFolder(p, QRectF(0.5, 6.5, 15, 10));
-            if (i == 2) DrawDocument(p, QRectF(2.5, 3.5, 11, 15));
-        }
-        return out;
-    }();
-    return images[imageIndex == 1 || imageIndex == 2 ? static_cast<std::size_t>(imageIndex) : 0];
+    return imageIndex == 1 || imageIndex == 2 ? static_cast<std::size_t>(imageIndex) : 0;
 }
 
-QPixmap SavedPicture()
+void DrawNode(QPainter& p, std::size_t kind)
 {
-    QPixmap pm = Blank(22, 20);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    if (kind == 0) DrawClosedFolder(p, QRectF(0.5, 6.5, 15, 10));
+    if (kind == 1) DrawOpenFolder(p, QRectF(0.5, 6.5, 15, 10));
+    if (kind == 2) DrawDocument(p, QRectF(2.5, 3.5, 11, 15));
+}
+
+void DrawSaved(QPainter& p)
+{
     DrawDisk(p, QRectF(2.5, 1.5, 16, 16), QColor(0x2F, 0x5F, 0xA8));
-    return pm;
 }
 
-QPixmap NotSavedPicture()
+void DrawNotSaved(QPainter& p)
 {
-    QPixmap pm = SavedPicture();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    DrawSaved(p);
     // A red star on the disk: there are changes the disk does not have yet.
     QPainterPath star;
     const QPointF c(16.0, 13.5);
@@ -285,31 +379,76 @@ QPixmap NotSavedPicture()
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(QColor(0xD3, 0x2F, 0x2F));
     p.drawPath(star);
-    return pm;
+}
+
+}  // namespace
+
+const QPixmap& NodeImage(int imageIndex)
+{
+    static const std::array<QPixmap, 3> images = [] {
+        std::array<QPixmap, 3> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = AtOwnSize(kNodeSize, [i](QPainter& p) { DrawNode(p, i); });
+        return out;
+    }();
+    return images[NodeKind(imageIndex)];
+}
+
+QIcon NodeIcon(int imageIndex)
+{
+    static const std::array<QIcon, 3> icons = [] {
+        std::array<QIcon, 3> out;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = DrawnIcon(kNodeSize, [i](QPainter& p) { DrawNode(p, i); });
+        return out;
+    }();
+    return icons[NodeKind(imageIndex)];
+}
+
+QPixmap SavedPicture()
+{
+    return AtOwnSize(kSavedSize, DrawSaved);
+}
+
+QPixmap NotSavedPicture()
+{
+    return AtOwnSize(kSavedSize, DrawNotSaved);
+}
+
+QIcon SavedIcon()
+{
+    return DrawnIcon(kSavedSize, DrawSaved);
+}
+
+QIcon NotSavedIcon()
+{
+    return DrawnIcon(kSavedSize, DrawNotSaved);
 }
 
 QIcon ButtonIcon(ButtonPicture picture)
 {
     switch (picture) {
         case ButtonPicture::AddFolder:
-            return QIcon(Icon(20, DrawAddFolder));
+            return SquareIcon(20, DrawAddFolder);
         case ButtonPicture::AddDocument:
-            return QIcon(Icon(20, DrawAddDocument));
+            return SquareIcon(20, DrawAddDocument);
         case ButtonPicture::Remove:
-            return QIcon(Icon(16, DrawRemove));
+            return SquareIcon(16, DrawRemove);
         case ButtonPicture::Colors:
-            return QIcon(Icon(20, DrawColors));
+            return SquareIcon(20, DrawColors);
         case ButtonPicture::Open:
-            return QIcon(Icon(20, DrawOpen));
+            return SquareIcon(20, DrawOpen);
         case ButtonPicture::BuildTest:
-            return QIcon(Icon(18, DrawBuildTest));
+            return SquareIcon(18, DrawBuildTest);
         case ButtonPicture::Build:
-            return QIcon(Icon(18, DrawBuild));
+            return SquareIcon(18, DrawBuild);
         case ButtonPicture::BrowseOut:
-            return QIcon(Icon(18, DrawBrowseOut));
+            return SquareIcon(18, DrawBrowseOut);
         case ButtonPicture::Window: {
+            // Drawn for each size rather than scaled: its strokes keep their width when small.
             QIcon icon;
-            for (int size : {16, 32, 64}) icon.addPixmap(Icon(size, DrawWindow));
+            for (int size : {16, 24, 32, 48, 64})
+                icon.addPixmap(AtOwnSize(QSize(size, size), [size](QPainter& p) { DrawWindow(p, size); }));
             return icon;
         }
     }

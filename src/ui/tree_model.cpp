@@ -191,7 +191,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
         case Qt::EditRole:
             return ToQt(node->caption());
         case Qt::DecorationRole:
-            return NodeImage(node->imageIndex());
+            return NodeIcon(node->imageIndex());
         default:
             return {};
     }

@@ -2,6 +2,7 @@
 #include "byte_text.h"
 
 #include <QAbstractItemModelTester>
+#include <QIcon>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -174,7 +175,7 @@ void TreeModelTest::textsAndImages()
     QVERIFY(model.flags(index) & Qt::ItemIsEditable);
     QVERIFY(model.flags(index) & Qt::ItemIsDragEnabled);
     const auto image = [&](const TreeNode* n) {
-        return model.data(model.indexOf(n), Qt::DecorationRole).value<QPixmap>();
+        return model.data(model.indexOf(n), Qt::DecorationRole).value<QIcon>().pixmap(QSize(16, 22), 1.0);
     };
     QCOMPARE(image(root).size(), QSize(16, 22));
     QVERIFY(image(doc).toImage() != image(root).toImage());
