@@ -181,7 +181,13 @@ var bench = { drawnAt: undefined };
 function visible(e) { return !!e && e.checkVisibility() && e.getBoundingClientRect().height > 0; }
 // From the press on a folder's +/-: the first frame from which the folder's last child is
 // shown and the row after the folder stays where it ends (no batch or animation moves it).
+// The browser's buffer keeps only events of 104 ms and more: shorter ones need an observer
+// that is there before the click.
 bench.watchClick = function (lastChild, after) {
+  bench.events = [];
+  new PerformanceObserver(function (list) {
+    list.getEntries().forEach(function (e) { bench.events.push({ name: e.name, startTime: e.startTime, duration: e.duration }); });
+  }).observe({ type: "event", durationThreshold: 16 });
   document.addEventListener("pointerdown", function (event) {
     var downAt = event.timeStamp, since = 0, top = null, still = 0;
     bench.downAt = downAt;
@@ -433,15 +439,18 @@ async function drawCase(s, label) {
 
 // The longest event of the click (its pointer, mouse and click events), input to next paint.
 // The browser reports only events of 16 ms and more, in 8 ms steps: 0 stands for under 16 ms.
+// Entries come after the paint that ends them: a few frames later they are all in.
 async function nextFrameOfClick(page) {
-  return page.evaluate(() => new Promise((resolve) => {
-    const names = ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'];
-    new PerformanceObserver((list) => {
-      const ours = list.getEntries().filter((x) => names.includes(x.name) && x.startTime >= bench.downAt - 1);
-      resolve(ours.reduce((m, x) => Math.max(m, x.duration), 0));
-    }).observe({ type: 'event', buffered: true, durationThreshold: 16 });
-    setTimeout(() => resolve(0), 1000);
+  await page.evaluate(() => new Promise((resolve) => {
+    let frames = 10;
+    const tick = () => (--frames ? requestAnimationFrame(tick) : setTimeout(resolve, 50));
+    requestAnimationFrame(tick);
   }));
+  return page.evaluate(() => {
+    const names = ['pointerdown', 'mousedown', 'pointerup', 'mouseup', 'click'];
+    return bench.events.filter((x) => names.includes(x.name) && x.startTime >= bench.downAt - 1)
+      .reduce((m, x) => Math.max(m, x.duration), 0);
+  });
 }
 
 async function clickCase(s, folder) {
