@@ -208,7 +208,12 @@ bench.watchClick = function (lastChild, after) {
 // the focused entry and how many rows it shows.
 const adapters = {
   ours: (s) => `bench.row = function (i) { return document.getElementById("item" + i) || document.getElementById("folder" + i); };
-bench.ready = function () { return visible(bench.row(${s.shown[s.shown.length - 1]})); };
+// A runtime that draws only the rows near the view is drawn when its first rows show and
+// the menu scrolls over room for every row (20 px a row: ours are 22 px or more).
+bench.ready = function () {
+  return visible(bench.row(${s.shown[s.shown.length - 1]})) || (visible(bench.row(${s.shown[Math.min(1, s.shown.length - 1)]}))
+    && document.getElementById("menu").scrollHeight >= ${s.shown.length * 20});
+};
 bench.target = function (i) { return document.getElementById("nodeIcon" + i); };
 bench.focused = function () {
   var e = document.activeElement, m;
@@ -349,6 +354,7 @@ function site(name, nodes, open) {
 // Measuring.
 
 let browser;
+const notes = [];
 
 // Runs `fn` with a trace of the renderer's tasks and user timing marks.
 async function traced(fn) {
@@ -472,8 +478,11 @@ async function clickCase(s, folder) {
           await page.waitForFunction((i) => !!bench.row(i), children[0].i, { timeout: 60000 });
           out[tree].placed.push(null);
         } else {
-          await page.waitForFunction(() => bench.placed !== undefined, null, { timeout: 120000, polling: 50 });
-          out[tree].placed.push(await page.evaluate(() => bench.placed));
+          // A tree that never draws the folder's last child (drawing near the view only) has no figure.
+          const placed = await page.waitForFunction(() => bench.placed !== undefined, null, { timeout: 60000, polling: 50 })
+            .then(() => page.evaluate(() => bench.placed), () => null);
+          if (placed === null) notes.push(`b) ${treeNames[tree]}: the folder's last row was not drawn within 60 s`);
+          out[tree].placed.push(placed);
         }
         out[tree].frame.push(await nextFrameOfClick(page));
         await page.close();
@@ -591,7 +600,6 @@ function report(results) {
   }
   console.log('');
   for (const g of goals) console.log(`${g.met ? 'met    ' : 'NOT met'}  ${g.goal}: ${g.detail}`);
-  const notes = [];
   if (results.d) {
     for (const t of trees) {
       const o = results.d.trees[t];
