@@ -137,17 +137,19 @@ function readDnx(file) {
   return { nodes, open: nodes.map((n, i) => i).filter((i) => opened[i] === '1') };
 }
 
-// Parents, children and what the tree shows at start: the root is always open.
+// Parents, children and what the tree shows at start: the root is always open, and so is
+// every ancestor of a folder marked opened, as our page and editor show it.
 function shape(nodes, open) {
   const openSet = new Set(open);
   const items = nodes.map((n, i) => ({ i, caption: n[1], folder: n[2] !== 'd', link: n[3] || '',
-    open: i === 0 || openSet.has(i), children: [] }));
+    open: i === 0 || (n[2] !== 'd' && openSet.has(i)), children: [] }));
   const stack = [];
   for (const item of items) {
     const depth = nodes[item.i][0];
     stack.length = depth;
     if (depth > 0) stack[depth - 1].children.push(item);
     stack[depth] = item;
+    if (item.open) for (const up of stack) up.open = true;
   }
   const shown = [];
   const todo = [items[0]];
@@ -586,8 +588,10 @@ function report(results) {
   for (const r of table) console.log(line(r));
 
   const everyCase = rows.filter((r) => !r.label.includes('no goal') && r.met !== null);
-  goals.push({ goal: 'every case at or below the best peer', met: everyCase.length > 0 && everyCase.every((r) => r.met),
-    detail: `${everyCase.filter((r) => r.met).length} of ${everyCase.length} figures` });
+  if (everyCase.length) {
+    goals.push({ goal: 'every case at or below the best peer', met: everyCase.every((r) => r.met),
+      detail: `${everyCase.filter((r) => r.met).length} of ${everyCase.length} figures` });
+  }
   if (results.b) {
     const o = results.b.trees.ours;
     goals.push({ goal: 'a folder opens to its first frame within 16 ms in 9 of 10 clicks', met: o.within16 * 10 >= 9 * o.frame.length,
