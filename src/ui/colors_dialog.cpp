@@ -144,8 +144,10 @@ ColorsDialog::ColorsDialog(ProjectDocument& document, EditorHost& host, QWidget*
     connect(highlightCheck_, &QCheckBox::clicked, this, guarded([this] { highlightClicked(); }));
     for (QComboBox* box : {linkStyleBox_, visitedLinkStyleBox_, activatedLinkStyleBox_})
         connect(box, &QComboBox::currentIndexChanged, this, guarded([this, box] { styleChosen(box); }));
-    connect(&document_, &ProjectDocument::styleChanged, this, &ColorsDialog::showStyle);
-    connect(&document_, &ProjectDocument::optionsChanged, this, &ColorsDialog::showOptions);
+    connect(&document_, &ProjectDocument::settingsChanged, this, [this] {
+        showStyle();
+        showOptions();
+    });
 
     showStyle();
     showOptions();

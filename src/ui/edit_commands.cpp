@@ -224,50 +224,32 @@ void NodeTextCommand::doUndo()
 
 // ---------------------------------------------------------------------------------------------
 
-GlobalOptionsCommand::GlobalOptionsCommand(ProjectDocument& document, const QString& text, GlobalOptions before,
-                                           GlobalOptions after, int typing)
+SettingsCommand::SettingsCommand(ProjectDocument& document, const QString& text, ProjectSettings before,
+                                 ProjectSettings after, int typing)
     : EditCommand(document, text),
-      before_options_(std::move(before)),
-      after_options_(std::move(after)),
+      before_settings_(std::move(before)),
+      after_settings_(std::move(after)),
       typing_(typing)
 {
     before_.keepSelection = after_.keepSelection = true;
 }
 
-bool GlobalOptionsCommand::mergeWith(const QUndoCommand* other)
+bool SettingsCommand::mergeWith(const QUndoCommand* other)
 {
-    const auto* next = static_cast<const GlobalOptionsCommand*>(other);
+    const auto* next = static_cast<const SettingsCommand*>(other);
     if (typing_ == 0 || next->typing_ != typing_) return false;
-    after_options_ = next->after_options_;
+    after_settings_ = next->after_settings_;
     return true;
 }
 
-void GlobalOptionsCommand::doRedo(bool)
+void SettingsCommand::doRedo(bool)
 {
-    document_.applyOptions(after_options_);
+    document_.applySettings(after_settings_);
 }
 
-void GlobalOptionsCommand::doUndo()
+void SettingsCommand::doUndo()
 {
-    document_.applyOptions(before_options_);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-StyleCommand::StyleCommand(ProjectDocument& document, const QString& text, StyleSettings before, StyleSettings after)
-    : EditCommand(document, text), before_settings_(before), after_settings_(after)
-{
-    before_.keepSelection = after_.keepSelection = true;
-}
-
-void StyleCommand::doRedo(bool)
-{
-    document_.applyStyle(after_settings_);
-}
-
-void StyleCommand::doUndo()
-{
-    document_.applyStyle(before_settings_);
+    document_.applySettings(before_settings_);
 }
 
 }  // namespace dendrix::ui

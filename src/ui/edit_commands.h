@@ -132,12 +132,12 @@ private:
     int typing_;
 };
 
-/// Sets the global options (target frame, text links, auto-close, remembered folders); typing
-/// the frame name merges as for node texts.
-class GlobalOptionsCommand : public EditCommand {
+/// Sets the project's settings (global options, colours and decorations, web options) as one
+/// step; typing a text (the frame name) merges as for node texts.
+class SettingsCommand : public EditCommand {
 public:
-    GlobalOptionsCommand(ProjectDocument& document, const QString& text, GlobalOptions before, GlobalOptions after,
-                         int typing);
+    SettingsCommand(ProjectDocument& document, const QString& text, ProjectSettings before, ProjectSettings after,
+                    int typing);
     int id() const override { return 2; }
     bool mergeWith(const QUndoCommand* other) override;
 
@@ -146,21 +146,8 @@ protected:
     void doUndo() override;
 
 private:
-    GlobalOptions before_options_, after_options_;
+    ProjectSettings before_settings_, after_settings_;
     int typing_;
-};
-
-/// Sets the colours, link decorations and highlight of the generated menu.
-class StyleCommand : public EditCommand {
-public:
-    StyleCommand(ProjectDocument& document, const QString& text, StyleSettings before, StyleSettings after);
-
-protected:
-    void doRedo(bool first) override;
-    void doUndo() override;
-
-private:
-    StyleSettings before_settings_, after_settings_;
 };
 
 }  // namespace dendrix::ui

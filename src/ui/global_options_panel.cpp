@@ -44,7 +44,7 @@ GlobalOptionsPanel::GlobalOptionsPanel(ProjectDocument& document, Prompts& promp
     on(textLinksCheck_, &QCheckBox::clicked, &GlobalOptionsPanel::textLinksClicked);
     on(autoCloseCheck_, &QCheckBox::clicked, &GlobalOptionsPanel::autoCloseClicked);
     connect(colorsButton_, &QPushButton::clicked, this, &GlobalOptionsPanel::colorsRequested);
-    connect(&document_, &ProjectDocument::optionsChanged, this, &GlobalOptionsPanel::showOptions);
+    connect(&document_, &ProjectDocument::settingsChanged, this, &GlobalOptionsPanel::showOptions);
 }
 
 void GlobalOptionsPanel::showOptions()

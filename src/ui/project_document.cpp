@@ -65,28 +65,30 @@ void ProjectDocument::redo()
     endTyping();
 }
 
-void ProjectDocument::editOptions(const GlobalOptions& options, int typing)
+void ProjectDocument::editSettings(const ProjectSettings& settings, const QString& stepName, int typing)
 {
     if (typing == 0) endTyping();
-    undo_->push(new GlobalOptionsCommand(*this, tr("Global Properties"), settings_.options, options, typing));
+    undo_->push(new SettingsCommand(*this, stepName, settings_, settings, typing));
+}
+
+void ProjectDocument::editOptions(const GlobalOptions& options, int typing)
+{
+    ProjectSettings settings = settings_;
+    settings.options = options;
+    editSettings(settings, tr("Global Properties"), typing);
 }
 
 void ProjectDocument::editStyle(const StyleSettings& style)
 {
-    endTyping();
-    undo_->push(new StyleCommand(*this, tr("Colors and Styles"), settings_.style, style));
+    ProjectSettings settings = settings_;
+    settings.style = style;
+    editSettings(settings, tr("Colors and Styles"));
 }
 
-void ProjectDocument::applyOptions(const GlobalOptions& options)
+void ProjectDocument::applySettings(const ProjectSettings& settings)
 {
-    settings_.options = options;
-    emit optionsChanged();
-}
-
-void ProjectDocument::applyStyle(const StyleSettings& style)
-{
-    settings_.style = style;
-    emit styleChanged();
+    settings_ = settings;
+    emit settingsChanged();
 }
 
 void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QString& fileName)
@@ -97,8 +99,7 @@ void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QStrin
     setFileName(fileName);
     setSaved(true);
     emit replaced();
-    emit optionsChanged();
-    emit styleChanged();
+    emit settingsChanged();
 }
 
 void ProjectDocument::reset()

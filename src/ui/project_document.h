@@ -63,15 +63,15 @@ public:
     void setView(DocumentView* view) { view_ = view; }
     DocumentView* view() const { return view_; }
 
-    /// The global options as one undoable step (merged while `typing` stays the same, non-zero).
+    /// New settings as one undoable step named `stepName` (merged while `typing` stays the same,
+    /// non-zero). Every call is a step, also one that changes nothing (a colour confirmed
+    /// unchanged). A dialog edits a copy of settings() and hands it over here.
+    void editSettings(const ProjectSettings& settings, const QString& stepName, int typing = 0);
+    /// The global options, or the colours and decorations, as one undoable step.
     void editOptions(const GlobalOptions& options, int typing = 0);
-    /// The colours and decorations as one undoable step; every call is a step, also one that
-    /// changes nothing (a colour confirmed unchanged).
     void editStyle(const StyleSettings& style);
-
     /// Undo's way back: the settings without a step of their own.
-    void applyOptions(const GlobalOptions& options);
-    void applyStyle(const StyleSettings& style);
+    void applySettings(const ProjectSettings& settings);
 
     /// Takes a project just read: its tree and settings, a new history, saved.
     void load(NodeTree tree, ProjectSettings settings, const QString& fileName);
@@ -80,8 +80,8 @@ public:
     void reset();
 
 signals:
-    void optionsChanged();
-    void styleChanged();
+    /// Any of the settings changed; views show settings() again.
+    void settingsChanged();
     void fileNameChanged();
     void savedChanged(bool saved);
     /// A new tree and settings replaced the old ones (load or reset).

@@ -77,7 +77,7 @@ PropertyPanel::PropertyPanel(ProjectDocument& document, TreeEditor& editor, Prom
     on(stateBox_, &QComboBox::currentIndexChanged, &PropertyPanel::stateChosen);
     on(imageBox_, &QComboBox::editTextChanged, &PropertyPanel::imageEdited);
     on(browseLinkButton_, &QPushButton::clicked, &PropertyPanel::browseLink);
-    connect(&document_, &ProjectDocument::optionsChanged, this, &PropertyPanel::showTargetFrame);
+    connect(&document_, &ProjectDocument::settingsChanged, this, &PropertyPanel::showTargetFrame);
 }
 
 void PropertyPanel::showNode(int index)

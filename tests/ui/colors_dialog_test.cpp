@@ -22,6 +22,21 @@ using dendrix::ui::test::FakeHost;
 
 namespace {
 
+// Settings as a project read or an undo puts them in: no step of their own.
+void ApplyStyle(ProjectDocument& document, const StyleSettings& style)
+{
+    ProjectSettings settings = document.settings();
+    settings.style = style;
+    document.applySettings(settings);
+}
+
+void ApplyOptions(ProjectDocument& document, const GlobalOptions& options)
+{
+    ProjectSettings settings = document.settings();
+    settings.options = options;
+    document.applySettings(settings);
+}
+
 const std::vector<std::string> kDefaultCss = {
     "BODY {background-color: #FFFFFF}",
     "A:link {text-decoration: none; color: #0000FF}",
@@ -236,7 +251,7 @@ private slots:
         StyleSettings s;
         s.BackColor = 0x123456;
         s.LinkStyle = 2;
-        host->document.applyStyle(s);
+        ApplyStyle(host->document, s);
         QVERIFY(host->savedCalls.isEmpty());
 
         host->scripted.colors.push_back(QColor(0x56, 0x34, 0x12));
@@ -267,7 +282,7 @@ private slots:
     {
         StyleSettings s;
         s.LinkStyle = 3;
-        host->document.applyStyle(s);
+        ApplyStyle(host->document, s);
         QCOMPARE(child<QComboBox>("boxLinkStyle")->currentIndex(), 3);
         QVERIFY(host->savedCalls.isEmpty());
         QCOMPARE(host->document.style().LinkStyle, 3);
@@ -284,7 +299,7 @@ private slots:
         s.LinkStyle = 3;
         s.VisitedLinkStyle = 7;  // out of range: no selection
         s.ActivatedLinkStyle = -1;
-        host->document.applyStyle(s);
+        ApplyStyle(host->document, s);
 
         QCOMPARE(child<ColorSwatch>("panBackColor")->color(), s.BackColor);
         QCOMPARE(child<ColorSwatch>("panTextColor")->color(), s.TextColor);
@@ -366,8 +381,8 @@ private slots:
         host->savedCalls.clear();
         StyleSettings s;
         s.HighlightColor = 0x00FF00;
-        host->document.applyStyle(s);
-        host->document.applyOptions(GlobalOptions());
+        ApplyStyle(host->document, s);
+        ApplyOptions(host->document, GlobalOptions());
         QVERIFY(highlight->isChecked() && swatch->isEnabled() && !rememberBox->isChecked());
         QCOMPARE(swatch->color(), TColor(0x00FF00));
         QVERIFY(host->savedCalls.isEmpty());
@@ -400,7 +415,7 @@ private slots:
         StyleSettings s;
         s.LinkStyle = 2;
         s.VisitedLinkStyle = -1;
-        host->document.applyStyle(s);
+        ApplyStyle(host->document, s);
         form->ApplyLanguage(LanguageFile::FromText(NumberedLines(81).replace("L39", "Oben").toStdString()));
         QCOMPARE(child<QComboBox>("boxLinkStyle")->currentText(), QStringLiteral("Oben"));
         QCOMPARE(child<QComboBox>("boxVisitedLinkStyle")->currentIndex(), -1);

@@ -33,6 +33,14 @@ using test::ScriptedPrompts;
 
 namespace {
 
+// Options as a project read or an undo puts them in: no step of their own.
+void ApplyOptions(ProjectDocument& document, const GlobalOptions& options)
+{
+    ProjectSettings settings = document.settings();
+    settings.options = options;
+    document.applySettings(settings);
+}
+
 // A shown main window over a temporary application folder whose out/ holds
 // ftv2doc_1.gif, ftv2doc_2.gif and ftv2doc_4.gif.
 struct Editor {
@@ -421,6 +429,10 @@ void MainWindowTest::removeSelectsANeighbour()
     QCOMPARE(e->treeEditor().selectedNode(), root);
     QCOMPARE(controls(e).caption->text(), QString("r"));
     QCOMPARE(e.shape(), QString("0:r"));
+    // The panel took no guard along: typing reaches the node shown.
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
+    QCOMPARE(root->caption(), std::string("r!"));
 }
 
 void MainWindowTest::escapeClicksRemove()
@@ -605,10 +617,10 @@ void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
     GlobalOptions shown;
     shown.TargetFrame = "W";
     shown.AutoClose = true;
-    e->document().applyOptions(shown);
+    ApplyOptions(e->document(), shown);
     QCOMPARE(controls(e).frame->text(), QString("W"));
     QVERIFY(controls(e).autoClose->isChecked());
-    e->document().applyOptions(GlobalOptions());
+    ApplyOptions(e->document(), GlobalOptions());
     e->propertyPanel().showNode(doc);
     e->propertyPanel().showCaption("X");  // a rename in the tree, shown
     QCOMPARE(e->document().undoStack().count(), 0);
@@ -674,7 +686,7 @@ void MainWindowTest::frameNameFillsTheFirstTarget()
     options.UseTextLinks = false;
     options.AutoClose = true;
     e->document().setSaved(true);
-    e->document().applyOptions(options);
+    ApplyOptions(e->document(), options);
     QVERIFY(e->document().saved());
     QCOMPARE(e->document().options().TargetFrame, options.TargetFrame);
     QCOMPARE(FromQt(controls(e).target->itemText(0)), options.TargetFrame);
@@ -915,6 +927,9 @@ void MainWindowTest::renameInPlace()
     QTRY_VERIFY(!controls(e).tree->isEditing());
     renameTo("  \tPadded", Qt::Key_Enter);
     QCOMPARE(doc->caption(), std::string("Padded"));
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
+    QCOMPARE(doc->caption(), std::string("Padded!"));
     QVERIFY(e.prompts.log.isEmpty());
 }
 
