@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -92,6 +93,9 @@ MainWindow::MainWindow(Prompts& prompts, const QString& appDir, QWidget* parent)
     createControls();
     connectHandlers();
     createShortcuts();
+    createMenus();
+    // The window grows by the menu bar's height; the client area keeps its designed size.
+    resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
     propertyPanel_->scanCustomImages();
     // A failure here leaves the window created and usable.
     guarded([this] {
@@ -121,7 +125,12 @@ void MainWindow::createControls()
     savedPicture_ = SavedPicture();
     notSavedPicture_ = NotSavedPicture();
 
-    addFolderButton_ = MakeButton(this, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
+    // Everything but the menus stands in the designed client area, below them.
+    central_ = new QWidget(this);
+    central_->setObjectName(QStringLiteral("centralWidget"));
+    central_->resize(kClientWidth, kClientHeight);
+
+    addFolderButton_ = MakeButton(central_, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
     addFolderButton_->setIcon(ButtonIcon(ButtonPicture::AddFolder));
     addFolderButton_->setIconSize({20, 20});
     addFolderButton_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -129,13 +138,13 @@ void MainWindow::createControls()
     addFolderMenu_->setObjectName(QStringLiteral("popUpAddFolder"));
     importAction_ = addFolderMenu_->addAction(tr("Import..."));
     importAction_->setObjectName(QStringLiteral("mnuImport"));
-    addDocumentButton_ = MakeButton(this, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
+    addDocumentButton_ = MakeButton(central_, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
     addDocumentButton_->setIcon(ButtonIcon(ButtonPicture::AddDocument));
     addDocumentButton_->setIconSize({20, 20});
-    removeButton_ = MakeButton(this, "btnRemove", tr("Remove"), {478, 8, 100, 29});
+    removeButton_ = MakeButton(central_, "btnRemove", tr("Remove"), {478, 8, 100, 29});
     removeButton_->setIcon(ButtonIcon(ButtonPicture::Remove));
 
-    treeView_ = new NodeTreeView(this);
+    treeView_ = new NodeTreeView(central_);
     treeView_->setObjectName(QStringLiteral("Tree2"));
     treeView_->setGeometry(kTreePlace);
     treeEditor_ = new TreeEditor(*document_, *treeView_, prompts_, messages_, this);
@@ -153,10 +162,10 @@ void MainWindow::createControls()
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     treeView_->setPalette(treePalette);
 
-    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, this);
-    optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, this);
+    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, central_);
+    optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, central_);
 
-    projectGroup_ = new QGroupBox(tr(" Project "), this);
+    projectGroup_ = new QGroupBox(tr(" Project "), central_);
     PlaceGroup(projectGroup_, "GroupBox3", {500, 202, 76, 73});
     newButton_ = MakeButton(projectGroup_, "btnNew", tr("New"), {10, 17, 57, 19});
     openButton_ = MakeButton(projectGroup_, "btnOPEN", {}, {8, 40, 28, 28});
@@ -178,14 +187,14 @@ void MainWindow::createControls()
     saveAsAction_ = saveMenu_->addAction(tr("Save As..."));
     saveAsAction_->setObjectName(QStringLiteral("mnuSaveAs"));
 
-    buildTestButton_ = MakeButton(this, "btnBuild_Test", tr("Build and Test"), {247, 293, 106, 30});
+    buildTestButton_ = MakeButton(central_, "btnBuild_Test", tr("Build and Test"), {247, 293, 106, 30});
     buildTestButton_->setIcon(ButtonIcon(ButtonPicture::BuildTest));
-    buildButton_ = MakeButton(this, "btnBuild", tr("Build"), {359, 293, 106, 30});
+    buildButton_ = MakeButton(central_, "btnBuild", tr("Build"), {359, 293, 106, 30});
     buildButton_->setIcon(ButtonIcon(ButtonPicture::Build));
-    browseOutButton_ = MakeButton(this, "btnBrowseOUT", tr("Browse \"Out\""), {471, 293, 106, 30});
+    browseOutButton_ = MakeButton(central_, "btnBrowseOUT", tr("Browse \"Out\""), {471, 293, 106, 30});
     browseOutButton_->setIcon(ButtonIcon(ButtonPicture::BrowseOut));
 
-    helpPanel_ = new QFrame(this);
+    helpPanel_ = new QFrame(central_);
     helpPanel_->setObjectName(QStringLiteral("panelHelp"));
     helpPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     helpPanel_->setGeometry(247, 328, 331, 90);
@@ -200,7 +209,7 @@ void MainWindow::createControls()
     helpText_->setPalette(memoPalette);
     helpText_->setPlainText(HelpPanelText());
 
-    helpButton_ = MakeButton(this, "btnMoreHelp", tr("Help"), {473, 422, 104, 26});
+    helpButton_ = MakeButton(central_, "btnMoreHelp", tr("Help"), {473, 422, 104, 26});
     helpButton_->setFont(HelpButtonFont());
 
     // Keyboard order.
@@ -216,7 +225,7 @@ void MainWindow::createControls()
         rightColumn_.emplace_back(w, w->geometry());
 
     // The find field stands over the tree while it is open.
-    findBar_ = new FindBar(this);
+    findBar_ = new FindBar(central_);
 }
 
 template <class Sender, class Signal, class Handler>
@@ -336,7 +345,8 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::applyMinimumOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize wanted = (kMinimumOuterSize - frame).expandedTo(QSize(0, 0));
+    const QSize wanted =
+        (kMinimumOuterSize + QSize(0, menuBar_->sizeHint().height()) - frame).expandedTo(QSize(0, 0));
     if (minimumSize() != wanted) setMinimumSize(wanted);
 }
 
@@ -360,11 +370,14 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::layoutControls()
 {
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    central_->setGeometry(0, menuHeight, width(), height() - menuHeight);
     // The tree follows all four edges; the right-hand column follows the right edge only.
-    const int dx = width() - kClientWidth;
-    const int dy = height() - kClientHeight;
+    const int dx = central_->width() - kClientWidth;
+    const int dy = central_->height() - kClientHeight;
     const QRect tree = kTreePlace.adjusted(0, 0, dx, dy);
-    if (findBar_->isVisibleTo(this)) {
+    if (findBar_->isVisibleTo(central_)) {
         const int findHeight = findBar_->sizeHint().height();
         findBar_->setGeometry(tree.x(), tree.y(), tree.width(), findHeight);
         treeView_->setGeometry(tree.adjusted(0, findHeight + 2, 0, 0));
@@ -432,43 +445,47 @@ void MainWindow::fitTexts()
     layoutControls();
 }
 
+QAction* MainWindow::addCommand(const char* name, const QList<QKeySequence>& keys, std::function<void()> handler)
+{
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcuts(keys);
+    // Wherever the focus is in this window; the other windows have their own keys.
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connectGuarded(action, &QAction::triggered, std::move(handler));
+    return action;
+}
+
 void MainWindow::createShortcuts()
 {
-    const auto add = [this](const char* name, QList<QKeySequence> keys, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcuts(keys);
-        // Wherever the focus is in this window; the other windows have their own keys.
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        connectGuarded(action, &QAction::triggered, handler);
-        return action;
-    };
     TreeEditor& editor = *treeEditor_;
-    add("actNew", StandardKeys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}), [this] { newProject(); });
-    add("actOpen", StandardKeys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
-        [this] { openProject(); });
-    add("actSave", StandardKeys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}),
-        [this] { saveProject(document_->fileName()); });
-    add("actSaveAs", StandardKeys(QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
-        [this] { saveAs(); });
-    add("actUndo", UndoKeys(), [this] { document_->undo(); });
-    add("actRedo", RedoKeys(), [this] { document_->redo(); });
+    addCommand("actNew", StandardKeys(QKeySequence::New, {QKeySequence(Qt::CTRL | Qt::Key_N)}),
+               [this] { newProject(); });
+    addCommand("actOpen", StandardKeys(QKeySequence::Open, {QKeySequence(Qt::CTRL | Qt::Key_O)}),
+               [this] { openProject(); });
+    addCommand("actSave", StandardKeys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}),
+               [this] { saveProject(document_->fileName()); });
+    addCommand("actSaveAs", StandardKeys(QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+               [this] { saveAs(); });
+    addCommand("actUndo", UndoKeys(), [this] { document_->undo(); });
+    addCommand("actRedo", RedoKeys(), [this] { document_->redo(); });
     // Delete removes the node unless a text field takes the key for its own text.
-    add("actDelete", {QKeySequence(QKeySequence::Delete)}, [&editor] { editor.removeSelected(); });
-    add("actRename", {QKeySequence(Qt::Key_F2)}, [&editor] { editor.renameInPlace(); });
-    add("actBuild", {QKeySequence(Qt::CTRL | Qt::Key_B)}, [this] { build(false); });
-    add("actBuildTest", {QKeySequence(Qt::Key_F5)}, [this] { build(true); });
-    add("actMoveUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, [&editor] { editor.moveSelected(-1); });
-    add("actMoveDown", {QKeySequence(Qt::ALT | Qt::Key_Down)}, [&editor] { editor.moveSelected(1); });
-    add("actRecent", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-        [this] { showRecentProjects(openButton_->mapToGlobal(QPoint(0, openButton_->height()))); });
-    add("actFind", StandardKeys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}), [this] { showFind(); });
+    addCommand("actDelete", {QKeySequence(QKeySequence::Delete)}, [&editor] { editor.removeSelected(); });
+    addCommand("actRename", {QKeySequence(Qt::Key_F2)}, [&editor] { editor.renameInPlace(); });
+    addCommand("actBuild", {QKeySequence(Qt::CTRL | Qt::Key_B)}, [this] { build(false); });
+    addCommand("actBuildTest", {QKeySequence(Qt::Key_F5)}, [this] { build(true); });
+    addCommand("actMoveUp", {QKeySequence(Qt::ALT | Qt::Key_Up)}, [&editor] { editor.moveSelected(-1); });
+    addCommand("actMoveDown", {QKeySequence(Qt::ALT | Qt::Key_Down)}, [&editor] { editor.moveSelected(1); });
+    addCommand("actRecent", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+               [this] { showRecentProjects(openButton_->mapToGlobal(QPoint(0, openButton_->height()))); });
+    addCommand("actFind", StandardKeys(QKeySequence::Find, {QKeySequence(Qt::CTRL | Qt::Key_F)}),
+               [this] { showFind(); });
 }
 
 void MainWindow::showFind()
 {
-    if (!findBar_->isVisibleTo(this)) {
+    if (!findBar_->isVisibleTo(central_)) {
         findBar_->show();
         layoutControls();
     }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,10 +20,12 @@ class QAction;
 class QFrame;
 class QGroupBox;
 class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace dendrix {
+class LanguageFile;
 class Registry;
 }
 
@@ -122,6 +125,8 @@ public:
     void importFrom(const QString& source);
     /// The menu of recent projects, filled afresh, shown at a point of the screen.
     void showRecentProjects(const QPoint& globalPos);
+    /// Fills a menu with the recent projects, each opening its project.
+    void fillRecentMenu(QMenu* menu);
     /// Opens a project from the list; one that no longer exists is taken off it with a message.
     void openRecent(const QString& path);
     void openHelp();
@@ -142,6 +147,7 @@ signals:
     void closed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -151,6 +157,13 @@ private:
     void createControls();
     void connectHandlers();
     void createShortcuts();
+    /// A window command under an object name, with its keys, wherever the focus is in the window.
+    QAction* addCommand(const char* name, const QList<QKeySequence>& keys, std::function<void()> handler);
+    QAction* command(const char* name) const;
+    void createMenus();
+    QString menuText(int text) const;
+    void showMenuTexts();
+    void applyMenuLanguage(const LanguageFile& lang);
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
     void layoutControls();
@@ -181,6 +194,11 @@ private:
     QString lastImportDir_;
     QString chooseFolderText_ = tr("Choose Folder");  // the import dialog's folder button
 
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* treeMenu_ = nullptr;
+    std::vector<std::pair<QAction*, int>> menuTexts_;  // each menu entry with its text's number
+    QStringList menuLines_;                             // the menus' texts in force
+    QWidget* central_ = nullptr;                        // the designed client area below the menus
     NodeTreeView* treeView_ = nullptr;
     FindBar* findBar_ = nullptr;
     QPushButton* addFolderButton_ = nullptr;

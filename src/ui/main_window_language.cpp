@@ -86,6 +86,8 @@ void MainWindow::applyLanguage()
     // that ends before one keeps its built-in text, as older files do.
     if (lang.count() > 83) importAction_->setText(text(83));
     if (lang.count() > 84) chooseFolderText_ = text(84);
+    // The menus' lines follow, each optional in the same way.
+    applyMenuLanguage(lang);
 }
 
 }  // namespace dendrix::ui

@@ -94,20 +94,25 @@ void MainWindow::rememberProject()
     }
 }
 
-void MainWindow::showRecentProjects(const QPoint& globalPos)
+void MainWindow::fillRecentMenu(QMenu* menu)
 {
-    recentMenu_->clear();
+    menu->clear();
     const QStringList files = recent_ ? recent_->files() : QStringList();
     for (int n = 0; n < files.size(); ++n) {
         // "&1".."&9", "1&0": each entry has its own key while the menu is open.
         const QString number = n < 9 ? QStringLiteral("&%1").arg(n + 1) : QStringLiteral("1&0");
-        QAction* entry = recentMenu_->addAction(number + QLatin1Char(' ') + FileNamePart(files[n]) +
-                                                QStringLiteral("  (") + files[n] + QLatin1Char(')'));
+        QAction* entry = menu->addAction(number + QLatin1Char(' ') + FileNamePart(files[n]) + QStringLiteral("  (") +
+                                         files[n] + QLatin1Char(')'));
         entry->setData(files[n]);
         const QString path = files[n];
         connect(entry, &QAction::triggered, this, [this, path] { guarded([&] { openRecent(path); }); });
     }
-    if (files.isEmpty()) recentMenu_->addAction(tr("No recent projects"))->setEnabled(false);
+    if (files.isEmpty()) menu->addAction(tr("No recent projects"))->setEnabled(false);
+}
+
+void MainWindow::showRecentProjects(const QPoint& globalPos)
+{
+    fillRecentMenu(recentMenu_);
     recentMenu_->popup(globalPos);
 }
 

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <memory>
@@ -85,6 +86,7 @@ struct Editor {
             [&](const TreeNode* n) { out << QString::number(n->level()) + ':' + ToQt(n->caption()); });
         return out.join(' ');
     }
+    int menuHeight() { return form->findChild<QMenuBar*>(QStringLiteral("menuBar"))->height(); }
     QImage saveButtonImage() { return controls(form).save->icon().pixmap(22, 20).toImage(); }
 };
 
@@ -217,7 +219,8 @@ void MainWindowTest::startState()
 {
     Editor e;
     QCOMPARE(e->windowTitle(), QString("Dendrix 2.1"));
-    QCOMPARE(e->size(), QSize(582, 452));
+    // The designed client area, below the menu bar.
+    QCOMPARE(e->size(), QSize(582, 452 + e.menuHeight()));
     QCOMPARE(e->version(), QString("2.1"));
     QCOMPARE(e->title(), QString("Dendrix 2.1"));
     QCOMPARE(e->appDir(), e.dir.path() + "/");
@@ -275,15 +278,16 @@ void MainWindowTest::startState()
 void MainWindowTest::layoutFollowsTheWindow()
 {
     Editor e;
-    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450);
-    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450));
+    const int menu = e.menuHeight();
+    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450 + menu);
+    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450 + menu));
     const QRect group = controls(e).properties->geometry();
-    e->resize(800, 600);
+    e->resize(800, 600 + menu);
     QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235 + 218, 441 + 148));
     QCOMPARE(controls(e).properties->geometry(), group.translated(218, 0));
     QCOMPARE(controls(e).addFolder->geometry(), QRect(245 + 218, 8, 100, 29));
     QCOMPARE(controls(e).help->geometry(), QRect(473 + 218, 422, 104, 26));
-    e->resize(582, 452);
+    e->resize(582, 452 + menu);
     QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235, 441));
     QCOMPARE(controls(e).properties->geometry(), group);
 }
