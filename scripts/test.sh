@@ -10,3 +10,12 @@ cmake --build "$build" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+
+# The editor once more without Qt's private headers, as a newer Qt builds it: only the UI
+# library and its tests.
+plain=${DENDRIX_PLAIN_BUILD_DIR:-$build-plain-tree}
+cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENDRIX_TREE_ROWS_IN_PLACE=OFF \
+  -DDENDRIX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$plain" --parallel "$(nproc)" --target dendrix_ui_tests
+cd "$plain"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -R '^ui\.' -E '^ui\.x11_'

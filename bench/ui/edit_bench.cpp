@@ -5,6 +5,7 @@
 // the view) or 0 when only the root and the path to the edited node are.
 // Goals at 100,000 nodes, every folder open: Add Folder, Remove of a 6-node subtree, and the
 // undo and redo of each within 5 ms; the undo of removing a 10,000-node subtree within 50 ms.
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "tree_model.h"
@@ -22,6 +23,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 
 namespace {
 
@@ -54,37 +56,37 @@ NodeTree MakeTree(int count)
 }
 
 // The folders that have children, opened the way the editor opens a project's open folders.
-void OpenEveryFolder(TForm1& form)
+void OpenEveryFolder(MainWindow& form)
 {
-    for (TreeNode* node : form.tree().preOrder())
-        if (!node->isDocument() && node->childCount() > 0) form.expandNode(node);
+    for (TreeNode* node : form.document().tree().preOrder())
+        if (!node->isDocument() && node->childCount() > 0) form.treeEditor().expandNode(node);
 }
 
 struct Editor {
     test::ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     TreeNode* folder = nullptr;  // a section in the middle of the tree
     TreeNode* doc = nullptr;     // a page in it
 
     Editor(int count, bool allOpen, NodeTree tree = {})
     {
-        form = std::make_unique<TForm1>(prompts, QCoreApplication::applicationDirPath() + "/");
-        form->treeModel().replaceTree(tree.empty() ? MakeTree(count) : std::move(tree));
-        TreeNode* root = form->tree().root();
+        form = std::make_unique<MainWindow>(prompts, QCoreApplication::applicationDirPath() + "/");
+        form->document().model().replaceTree(tree.empty() ? MakeTree(count) : std::move(tree));
+        TreeNode* root = form->document().tree().root();
         folder = root->child(root->childCount() / 2);
         folder = folder->child(folder->childCount() / 2);
         doc = folder->child(folder->childCount() / 2);
         if (allOpen) {
             OpenEveryFolder(*form);
         } else {
-            form->expandNode(root);
-            form->expandNode(folder->parent());
-            form->expandNode(folder);
+            form->treeEditor().expandNode(root);
+            form->treeEditor().expandNode(folder->parent());
+            form->treeEditor().expandNode(folder);
         }
         form->show();
         Settle();
-        form->selectNode(doc);
-        form->ShowNodeProperties(doc);
+        form->treeEditor().selectNode(doc);
+        form->propertyPanel().showNode(doc);
         Settle();
     }
     // Runs what the edit left for later (the view's layout, the column fit) and paints the tree.
@@ -92,17 +94,17 @@ struct Editor {
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        form->Tree2->viewport()->repaint();
+        controls(form).tree->viewport()->repaint();
     }
     // A folder of five documents at the end of `folder`, shown open: the 6-node subtree.
     TreeNode* AddSmallSubtree()
     {
-        TreeNode* sub = form->treeModel().addNode(folder, "doomed", nkClosedFolder, FolderRecord());
-        for (int i = 0; i < 5; ++i) form->treeModel().addNode(sub, "d", nkDocument, DocumentRecord());
-        form->expandNode(sub);
+        TreeNode* sub = form->document().model().addNode(folder, "doomed", nkClosedFolder, FolderRecord());
+        for (int i = 0; i < 5; ++i) form->document().model().addNode(sub, "d", nkDocument, DocumentRecord());
+        form->treeEditor().expandNode(sub);
         return sub;
     }
-    TreeNode* Selected() const { return form->selectedNode(); }
+    TreeNode* Selected() const { return form->treeEditor().selectedNode(); }
 };
 
 void Args(benchmark::internal::Benchmark* b)
@@ -113,10 +115,10 @@ void Args(benchmark::internal::Benchmark* b)
 void CaptionKeystroke(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
-    e.form->txtCaption->end(false);
+    controls(e.form).caption->end(false);
     bool add = true;
     for (auto _ : state) {
-        QTest::keyClick(e.form->txtCaption, add ? Qt::Key_A : Qt::Key_Backspace);
+        QTest::keyClick(controls(e.form).caption, add ? Qt::Key_A : Qt::Key_Backspace);
         e.Settle();
         add = !add;
     }
@@ -128,12 +130,12 @@ void AddFolder(benchmark::State& state)
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int before = e.folder->childCount();
     for (auto _ : state) {
-        e.form->selectNode(e.folder);
-        e.form->btnAddFolderClick();
+        e.form->treeEditor().selectNode(e.folder);
+        e.form->treeEditor().addFolder();
         e.Settle();
         state.PauseTiming();
         if (e.folder->childCount() != before + 1) state.SkipWithError("no folder was added");
-        e.form->Undo();
+        e.form->document().undo();
         e.Settle();
         state.ResumeTiming();
     }
@@ -145,11 +147,11 @@ void UndoAddFolder(benchmark::State& state)
     const int before = e.folder->childCount();
     for (auto _ : state) {
         state.PauseTiming();
-        e.form->selectNode(e.folder);
-        e.form->btnAddFolderClick();
+        e.form->treeEditor().selectNode(e.folder);
+        e.form->treeEditor().addFolder();
         e.Settle();
         state.ResumeTiming();
-        e.form->Undo();
+        e.form->document().undo();
         e.Settle();
         if (e.folder->childCount() != before) state.SkipWithError("the undo did not take the folder away");
     }
@@ -159,16 +161,16 @@ void RedoAddFolder(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int before = e.folder->childCount();
-    e.form->selectNode(e.folder);
-    e.form->btnAddFolderClick();
-    e.form->Undo();
+    e.form->treeEditor().selectNode(e.folder);
+    e.form->treeEditor().addFolder();
+    e.form->document().undo();
     e.Settle();
     for (auto _ : state) {
-        e.form->Redo();
+        e.form->document().redo();
         e.Settle();
         state.PauseTiming();
         if (e.folder->childCount() != before + 1) state.SkipWithError("the redo did not add the folder");
-        e.form->Undo();
+        e.form->document().undo();
         e.Settle();
         state.ResumeTiming();
     }
@@ -178,17 +180,17 @@ void RemoveSmallSubtree(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     TreeNode* sub = e.AddSmallSubtree();
-    const std::size_t before = e.form->tree().count();
+    const std::size_t before = e.form->document().tree().count();
     for (auto _ : state) {
         state.PauseTiming();
-        e.form->selectNode(sub);
+        e.form->treeEditor().selectNode(sub);
         e.Settle();
         state.ResumeTiming();
-        e.form->btnRemoveClick(e.form->btnRemove);
+        e.form->treeEditor().removeSelected();
         e.Settle();
         state.PauseTiming();
-        if (e.form->tree().count() != before - 6) state.SkipWithError("remove failed");
-        e.form->Undo();
+        if (e.form->document().tree().count() != before - 6) state.SkipWithError("remove failed");
+        e.form->document().undo();
         e.Settle();
         sub = e.Selected();
         state.ResumeTiming();
@@ -199,17 +201,17 @@ void UndoRemoveSmallSubtree(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     TreeNode* sub = e.AddSmallSubtree();
-    const std::size_t before = e.form->tree().count();
+    const std::size_t before = e.form->document().tree().count();
     for (auto _ : state) {
         state.PauseTiming();
-        e.form->selectNode(sub);
-        e.form->btnRemoveClick(e.form->btnRemove);
+        e.form->treeEditor().selectNode(sub);
+        e.form->treeEditor().removeSelected();
         e.Settle();
         state.ResumeTiming();
-        e.form->Undo();
+        e.form->document().undo();
         e.Settle();
         sub = e.Selected();
-        if (e.form->tree().count() != before || sub->childCount() != 5 || !e.form->isExpanded(sub))
+        if (e.form->document().tree().count() != before || sub->childCount() != 5 || !e.form->treeEditor().isExpanded(sub))
             state.SkipWithError("the undo did not put the open subtree back");
     }
 }
@@ -218,17 +220,17 @@ void RedoRemoveSmallSubtree(benchmark::State& state)
 {
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     TreeNode* sub = e.AddSmallSubtree();
-    const std::size_t before = e.form->tree().count();
-    e.form->selectNode(sub);
-    e.form->btnRemoveClick(e.form->btnRemove);
-    e.form->Undo();
+    const std::size_t before = e.form->document().tree().count();
+    e.form->treeEditor().selectNode(sub);
+    e.form->treeEditor().removeSelected();
+    e.form->document().undo();
     e.Settle();
     for (auto _ : state) {
-        e.form->Redo();
+        e.form->document().redo();
         e.Settle();
         state.PauseTiming();
-        if (e.form->tree().count() != before - 6) state.SkipWithError("the redo did not remove");
-        e.form->Undo();
+        if (e.form->document().tree().count() != before - 6) state.SkipWithError("the redo did not remove");
+        e.form->document().undo();
         e.Settle();
         state.ResumeTiming();
     }
@@ -258,20 +260,20 @@ void UndoRemoveLargeSubtree(benchmark::State& state)
         }
     }
     Editor e(count, state.range(1) != 0, std::move(tree));
-    TreeNode* large = e.form->tree().root()->children().back();
-    const std::size_t before = e.form->tree().count();
+    TreeNode* large = e.form->document().tree().root()->children().back();
+    const std::size_t before = e.form->document().tree().count();
     const std::size_t removed = part.count();
     for (auto _ : state) {
         state.PauseTiming();
-        e.form->selectNode(large);
-        e.form->btnRemoveClick(e.form->btnRemove);
+        e.form->treeEditor().selectNode(large);
+        e.form->treeEditor().removeSelected();
         e.Settle();
-        if (e.form->tree().count() != before - removed) state.SkipWithError("remove failed");
+        if (e.form->document().tree().count() != before - removed) state.SkipWithError("remove failed");
         state.ResumeTiming();
-        e.form->Undo();
+        e.form->document().undo();
         e.Settle();
         large = e.Selected();
-        if (e.form->tree().count() != before || (state.range(1) != 0 && !e.form->isExpanded(large)))
+        if (e.form->document().tree().count() != before || (state.range(1) != 0 && !e.form->treeEditor().isExpanded(large)))
             state.SkipWithError("the undo did not put the subtree back");
     }
     state.counters["nodes"] = static_cast<double>(removed);
@@ -282,18 +284,18 @@ void SelectNode(benchmark::State& state)
     Editor e(static_cast<int>(state.range(0)), state.range(1) != 0);
     TreeNode* pair[2] = {e.doc, e.doc->nextSibling() ? e.doc->nextSibling() : e.folder};
     // Two neighbouring rows, both on screen.
-    e.form->Tree2->scrollTo(e.form->treeModel().indexOf(pair[0]), QAbstractItemView::PositionAtCenter);
+    controls(e.form).tree->scrollTo(e.form->document().model().indexOf(pair[0]), QAbstractItemView::PositionAtCenter);
     e.Settle();
     QPoint at[2];
     for (int i = 0; i < 2; ++i)
-        at[i] = e.form->Tree2->visualRect(e.form->treeModel().indexOf(pair[i])).center();
+        at[i] = controls(e.form).tree->visualRect(e.form->document().model().indexOf(pair[i])).center();
     int i = 0;
     for (auto _ : state) {
-        QTest::mouseClick(e.form->Tree2->viewport(), Qt::LeftButton, {}, at[i]);
+        QTest::mouseClick(controls(e.form).tree->viewport(), Qt::LeftButton, {}, at[i]);
         e.Settle();
         i = 1 - i;
     }
-    if (e.form->selectedNode() != pair[1 - i]) state.SkipWithError("the click did not select");
+    if (e.form->treeEditor().selectedNode() != pair[1 - i]) state.SkipWithError("the click did not select");
 }
 
 // The floor of a keystroke: the same key into a bare line edit in a shown window.

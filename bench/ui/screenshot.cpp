@@ -4,9 +4,10 @@
 // find field; the colors dialog; the association prompt; the menus of the New Folder, Open and
 // Save buttons. A Lang.ini beside the program is applied as at a real start; QT_SCALE_FACTOR
 // scales as on a desktop.
-#include "ask_to_associate.h"
-#include "colors_form.h"
+#include "association_prompt.h"
+#include "colors_dialog.h"
 #include "file_association.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
 #include "node_tree_view.h"
@@ -20,6 +21,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 
 namespace {
 
@@ -52,49 +54,49 @@ int main(int argc, char* argv[])
     StartUp start(
         prompts, association,
         AppFolder::Portable((QCoreApplication::applicationDirPath() + QLatin1Char('/')).toStdString()));
-    TForm1& form = start.mainWindow();
+    MainWindow& form = start.mainWindow();
     if (argc > 3)
         form.resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
     form.show();
     Settle();
     form.grab().save(prefix + QStringLiteral("_start.png"));
 
-    form.btnAddFolderClick();
-    form.btnAddFolderClick();
-    form.btnAddDocClick();
-    form.btnAddDocClick();
-    form.selectNode(form.tree().root());
-    form.btnAddDocClick();
-    form.selectNode(form.tree().nodeAt(1));
-    form.ShowNodeProperties(1);
+    form.treeEditor().addFolder();
+    form.treeEditor().addFolder();
+    form.treeEditor().addDocument();
+    form.treeEditor().addDocument();
+    form.treeEditor().selectNode(form.document().tree().root());
+    form.treeEditor().addDocument();
+    form.treeEditor().selectNode(form.document().tree().nodeAt(1));
+    form.propertyPanel().showNode(1);
     Settle();
     form.grab().save(prefix + QStringLiteral("_tree.png"));
-    form.selectNode(form.tree().nodeAt(3));
-    form.ShowNodeProperties(3);
+    form.treeEditor().selectNode(form.document().tree().nodeAt(3));
+    form.propertyPanel().showNode(3);
     Settle();
     form.grab().save(prefix + QStringLiteral("_document.png"));
-    form.ShowFind();
+    form.showFind();
     Settle();
     form.grab().save(prefix + QStringLiteral("_find.png"));
-    form.CloseFind();
+    form.closeFind();
 
     form.resize(form.minimumSize());
     Settle();
     form.grab().save(prefix + QStringLiteral("_minimum.png"));
 
-    SaveMenu(form.popUpAddFolder, form.btnAddFolder, prefix + QStringLiteral("_menu_new_folder.png"));
-    form.ShowRecentProjects(form.btnOPEN->mapToGlobal(QPoint(4, 4)));
+    SaveMenu(controls(&form).addFolderMenu, controls(&form).addFolder, prefix + QStringLiteral("_menu_new_folder.png"));
+    form.showRecentProjects(controls(&form).open->mapToGlobal(QPoint(4, 4)));
     Settle();
-    form.popUpRecent->grab().save(prefix + QStringLiteral("_menu_open.png"));
-    form.popUpRecent->hide();
-    SaveMenu(form.popUpSave, form.btnSAVE, prefix + QStringLiteral("_menu_save.png"));
+    controls(&form).recentMenu->grab().save(prefix + QStringLiteral("_menu_open.png"));
+    controls(&form).recentMenu->hide();
+    SaveMenu(controls(&form).saveMenu, controls(&form).save, prefix + QStringLiteral("_menu_save.png"));
 
-    form.frmColors()->ShowCentredOver(&form);
+    form.colorsDialogIfCreated()->showCentredOver(&form);
     Settle();
-    form.frmColors()->grab().save(prefix + QStringLiteral("_colors.png"));
-    form.frmAskToAssociate()->show();
+    form.colorsDialogIfCreated()->grab().save(prefix + QStringLiteral("_colors.png"));
+    form.associationPrompt()->show();
     Settle();
-    form.frmAskToAssociate()->grab().save(prefix + QStringLiteral("_associate.png"));
-    form.frmAskToAssociate()->hide();
+    form.associationPrompt()->grab().save(prefix + QStringLiteral("_associate.png"));
+    form.associationPrompt()->hide();
     return 0;
 }

@@ -12,15 +12,16 @@ NodePath ParentPath(NodePath path)
 
 // The folders shown open inside a subtree, by their paths relative to its top (the top
 // itself is the empty path).
-std::vector<NodePath> OpenFolders(const UndoHost& host, const TreeNode* top)
+std::vector<NodePath> OpenFolders(const ProjectDocument& document, const TreeNode* top)
 {
     std::vector<NodePath> open;
-    if (!top) return open;
+    const DocumentView* view = document.view();
+    if (!top || !view) return open;
     std::vector<std::pair<const TreeNode*, NodePath>> stack{{top, {}}};
     while (!stack.empty()) {
         auto [node, path] = std::move(stack.back());
         stack.pop_back();
-        if (node->childCount() == 0 || !host.isExpanded(node)) continue;
+        if (node->childCount() == 0 || !view->isExpanded(node)) continue;
         for (int row = node->childCount() - 1; row >= 0; --row) {
             NodePath child = path;
             child.push_back(row);
@@ -31,12 +32,15 @@ std::vector<NodePath> OpenFolders(const UndoHost& host, const TreeNode* top)
     return open;
 }
 
-void Reopen(UndoHost& host, const NodeTree& tree, const NodePath& top, const std::vector<NodePath>& open)
+void Reopen(ProjectDocument& document, const NodePath& top, const std::vector<NodePath>& open)
 {
+    DocumentView* view = document.view();
+    if (!view) return;
+    const NodeTree& tree = document.tree();
     for (const NodePath& relative : open) {
         NodePath path = top;
         path.insert(path.end(), relative.begin(), relative.end());
-        if (TreeNode* node = NodeAt(tree, path)) host.setExpanded(node, true);
+        if (TreeNode* node = NodeAt(tree, path)) view->setExpanded(node, true);
     }
 }
 
@@ -69,20 +73,20 @@ void EditCommand::redo()
     const bool first = first_;
     first_ = false;
     doRedo(first);
-    if (!first) host_.restoreView(after_);
+    if (!first && document_.view()) document_.view()->restoreView(after_);
 }
 
 void EditCommand::undo()
 {
     doUndo();
-    host_.restoreView(before_);
+    if (document_.view()) document_.view()->restoreView(before_);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-InsertSubtreeCommand::InsertSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* parent,
+InsertSubtreeCommand::InsertSubtreeCommand(ProjectDocument& document, const QString& text, const TreeNode* parent,
                                            int row, Subtree subtree)
-    : EditCommand(host, text), parent_(PathOf(parent)), row_(row), subtree_(std::move(subtree))
+    : EditCommand(document, text), parent_(PathOf(parent)), row_(row), subtree_(std::move(subtree))
 {
 }
 
@@ -90,69 +94,69 @@ TreeNode* InsertSubtreeCommand::inserted() const
 {
     NodePath path = parent_;
     path.push_back(row_);
-    return NodeAt(host_.treeModel().tree(), path);
+    return NodeAt(model().tree(), path);
 }
 
 void InsertSubtreeCommand::doRedo(bool)
 {
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     model.insertSubtree(NodeAt(model.tree(), parent_), row_, subtree_);
 }
 
 void InsertSubtreeCommand::doUndo()
 {
-    if (TreeNode* node = inserted()) host_.treeModel().removeNode(node);
+    if (TreeNode* node = inserted()) model().removeNode(node);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-RemoveSubtreeCommand::RemoveSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* node)
-    : EditCommand(host, text), node_(PathOf(node))
+RemoveSubtreeCommand::RemoveSubtreeCommand(ProjectDocument& document, const QString& text, const TreeNode* node)
+    : EditCommand(document, text), node_(PathOf(node))
 {
 }
 
 void RemoveSubtreeCommand::doRedo(bool first)
 {
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     TreeNode* node = NodeAt(model.tree(), node_);
     if (!node) return;
     if (first) {
         subtree_ = CaptureSubtree(node);
-        open_ = OpenFolders(host_, node);
+        open_ = OpenFolders(document_, node);
     }
     model.removeNode(node);
 }
 
 void RemoveSubtreeCommand::doUndo()
 {
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     model.insertSubtree(NodeAt(model.tree(), ParentPath(node_)), node_.back(), subtree_);
-    Reopen(host_, model.tree(), node_, open_);
+    Reopen(document_, node_, open_);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-MoveCommand::MoveCommand(UndoHost& host, const QString& text, const TreeNode* node, const TreeNode* newParent,
+MoveCommand::MoveCommand(ProjectDocument& document, const QString& text, const TreeNode* node, const TreeNode* newParent,
                          int row, bool keepOpen)
-    : EditCommand(host, text),
+    : EditCommand(document, text),
       nodeBefore_(PathOf(node)),
       parentBefore_(PathOf(node->parent())),
       newParentBefore_(PathOf(newParent)),
       rowBefore_(node->row()),
       newRow_(row),
-      open_(OpenFolders(host, node)),
+      open_(OpenFolders(document, node)),
       keepOpen_(keepOpen)
 {
 }
 
 TreeNode* MoveCommand::moved() const
 {
-    return NodeAt(host_.treeModel().tree(), moved_ ? nodeAfter_ : nodeBefore_);
+    return NodeAt(model().tree(), moved_ ? nodeAfter_ : nodeBefore_);
 }
 
 void MoveCommand::doRedo(bool)
 {
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     TreeNode* node = NodeAt(model.tree(), nodeBefore_);
     if (!node) return;
     const TreeNode* oldParent = node->parent();  // not inside the moved subtree: it stays
@@ -161,24 +165,24 @@ void MoveCommand::doRedo(bool)
     if (!moved_) return;
     nodeAfter_ = PathOf(moved);
     parentAfter_ = PathOf(oldParent);
-    if (keepOpen_) Reopen(host_, model.tree(), nodeAfter_, open_);
+    if (keepOpen_) Reopen(document_, nodeAfter_, open_);
 }
 
 void MoveCommand::doUndo()
 {
     if (!moved_) return;
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     TreeNode* node = NodeAt(model.tree(), nodeAfter_);
     if (!node) return;
     model.moveTo(node, NodeAt(model.tree(), parentAfter_), rowBefore_);
-    Reopen(host_, model.tree(), nodeBefore_, open_);
+    Reopen(document_, nodeBefore_, open_);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-NodeTextCommand::NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
+NodeTextCommand::NodeTextCommand(ProjectDocument& document, const QString& text, const TreeNode* node, NodeText field,
                                  std::string after, int typing)
-    : EditCommand(host, text),
+    : EditCommand(document, text),
       node_(PathOf(node)),
       field_(field),
       before_value_(TextOf(*node, field)),
@@ -199,7 +203,7 @@ bool NodeTextCommand::mergeWith(const QUndoCommand* other)
 
 void NodeTextCommand::write(const std::string& value)
 {
-    TreeModel& model = host_.treeModel();
+    TreeModel& model = this->model();
     TreeNode* node = NodeAt(model.tree(), node_);
     if (!node) return;
     if (field_ == NodeText::Caption)
@@ -220,51 +224,32 @@ void NodeTextCommand::doUndo()
 
 // ---------------------------------------------------------------------------------------------
 
-GlobalOptionsCommand::GlobalOptionsCommand(UndoHost& host, const QString& text, GlobalOptions before,
-                                           GlobalOptions after, int typing)
-    : EditCommand(host, text),
-      before_options_(std::move(before)),
-      after_options_(std::move(after)),
+SettingsCommand::SettingsCommand(ProjectDocument& document, const QString& text, ProjectSettings before,
+                                 ProjectSettings after, int typing)
+    : EditCommand(document, text),
+      before_settings_(std::move(before)),
+      after_settings_(std::move(after)),
       typing_(typing)
 {
     before_.keepSelection = after_.keepSelection = true;
 }
 
-bool GlobalOptionsCommand::mergeWith(const QUndoCommand* other)
+bool SettingsCommand::mergeWith(const QUndoCommand* other)
 {
-    const auto* next = static_cast<const GlobalOptionsCommand*>(other);
+    const auto* next = static_cast<const SettingsCommand*>(other);
     if (typing_ == 0 || next->typing_ != typing_) return false;
-    after_options_ = next->after_options_;
+    after_settings_ = next->after_settings_;
     return true;
 }
 
-void GlobalOptionsCommand::doRedo(bool first)
+void SettingsCommand::doRedo(bool)
 {
-    // The first time, the controls already show what the user did.
-    if (!first) host_.applyGlobalOptions(after_options_);
+    document_.applySettings(after_settings_);
 }
 
-void GlobalOptionsCommand::doUndo()
+void SettingsCommand::doUndo()
 {
-    host_.applyGlobalOptions(before_options_);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-StyleCommand::StyleCommand(UndoHost& host, const QString& text, StyleSettings before, StyleSettings after)
-    : EditCommand(host, text), before_settings_(before), after_settings_(after)
-{
-    before_.keepSelection = after_.keepSelection = true;
-}
-
-void StyleCommand::doRedo(bool first)
-{
-    if (!first) host_.applyStyleSettings(after_settings_);
-}
-
-void StyleCommand::doUndo()
-{
-    host_.applyStyleSettings(before_settings_);
+    document_.applySettings(before_settings_);
 }
 
 }  // namespace dendrix::ui

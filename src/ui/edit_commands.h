@@ -1,6 +1,7 @@
 #pragma once
 
 #include "node_path.h"
+#include "project_document.h"
 #include "project_settings.h"
 #include "tree_model.h"
 
@@ -20,23 +21,9 @@ struct ViewState {
     std::vector<std::pair<NodePath, bool>> expanded;
 };
 
-/// What the undo steps need of the editor besides its model: putting the view back, and
-/// the settings that live in controls.
-class UndoHost {
-public:
-    virtual ~UndoHost() = default;
-    virtual TreeModel& treeModel() = 0;
-    /// Restores expansion and selection, and reloads the property panel.
-    virtual void restoreView(const ViewState& view) = 0;
-    /// Whether a node is shown open, and opening or closing it as the user would.
-    virtual bool isExpanded(const TreeNode* node) const = 0;
-    virtual void setExpanded(TreeNode* node, bool expanded) = 0;
-    virtual void applyGlobalOptions(const GlobalOptions& options) = 0;
-    virtual void applyStyleSettings(const StyleSettings& settings) = 0;
-};
-
-/// One user action. The first redo is the action itself, done when the command is pushed;
-/// later redos and undos also restore the view as it was after or before the action.
+/// One user action on the document. The first redo is the action itself, done when the command
+/// is pushed; later redos and undos also restore the document's view as it was after or before
+/// the action.
 class EditCommand : public QUndoCommand {
 public:
     void redo() final;
@@ -46,11 +33,13 @@ public:
     const ViewState& viewAfter() const { return after_; }
 
 protected:
-    EditCommand(UndoHost& host, const QString& text) : QUndoCommand(text), host_(host) {}
+    EditCommand(ProjectDocument& document, const QString& text) : QUndoCommand(text), document_(document) {}
     virtual void doRedo(bool first) = 0;
     virtual void doUndo() = 0;
+    TreeModel& model() { return document_.model(); }
+    const TreeModel& model() const { return document_.model(); }
 
-    UndoHost& host_;
+    ProjectDocument& document_;
     ViewState before_;
     ViewState after_;
 
@@ -61,7 +50,7 @@ private:
 /// Inserts a subtree at a place: a new folder or document, or an imported site.
 class InsertSubtreeCommand : public EditCommand {
 public:
-    InsertSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* parent, int row,
+    InsertSubtreeCommand(ProjectDocument& document, const QString& text, const TreeNode* parent, int row,
                          Subtree subtree);
     /// The inserted top node while the command is done.
     TreeNode* inserted() const;
@@ -79,7 +68,7 @@ private:
 /// Removes a node with its subtree; undo puts it back with its folders open as they were.
 class RemoveSubtreeCommand : public EditCommand {
 public:
-    RemoveSubtreeCommand(UndoHost& host, const QString& text, const TreeNode* node);
+    RemoveSubtreeCommand(ProjectDocument& document, const QString& text, const TreeNode* node);
 
 protected:
     void doRedo(bool first) override;
@@ -98,7 +87,7 @@ class MoveCommand : public EditCommand {
 public:
     /// `row` is the node's row among the new parent's children once it has moved there.
     /// With `keepOpen` the moved folders stay open as they were; otherwise they arrive closed.
-    MoveCommand(UndoHost& host, const QString& text, const TreeNode* node, const TreeNode* newParent, int row,
+    MoveCommand(ProjectDocument& document, const QString& text, const TreeNode* node, const TreeNode* newParent, int row,
                 bool keepOpen);
     /// The moved node, after the command is done.
     TreeNode* moved() const;
@@ -125,7 +114,7 @@ enum class NodeText { Caption, Link, Target, OpenState, ImageName };
 class NodeTextCommand : public EditCommand {
 public:
     /// Undo puts back the text the node holds now.
-    NodeTextCommand(UndoHost& host, const QString& text, const TreeNode* node, NodeText field,
+    NodeTextCommand(ProjectDocument& document, const QString& text, const TreeNode* node, NodeText field,
                     std::string after, int typing);
     int id() const override { return 1; }
     bool mergeWith(const QUndoCommand* other) override;
@@ -143,12 +132,12 @@ private:
     int typing_;
 };
 
-/// Sets the global options (target frame, text links, auto-close); typing the frame name
-/// merges as for node texts.
-class GlobalOptionsCommand : public EditCommand {
+/// Sets the project's settings (global options, colours and decorations, web options) as one
+/// step; typing a text (the frame name) merges as for node texts.
+class SettingsCommand : public EditCommand {
 public:
-    GlobalOptionsCommand(UndoHost& host, const QString& text, GlobalOptions before, GlobalOptions after,
-                         int typing);
+    SettingsCommand(ProjectDocument& document, const QString& text, ProjectSettings before, ProjectSettings after,
+                    int typing);
     int id() const override { return 2; }
     bool mergeWith(const QUndoCommand* other) override;
 
@@ -157,21 +146,8 @@ protected:
     void doUndo() override;
 
 private:
-    GlobalOptions before_options_, after_options_;
+    ProjectSettings before_settings_, after_settings_;
     int typing_;
-};
-
-/// Sets the colours and link decorations of the colors dialog.
-class StyleCommand : public EditCommand {
-public:
-    StyleCommand(UndoHost& host, const QString& text, StyleSettings before, StyleSettings after);
-
-protected:
-    void doRedo(bool first) override;
-    void doUndo() override;
-
-private:
-    StyleSettings before_settings_, after_settings_;
 };
 
 }  // namespace dendrix::ui

@@ -1,35 +1,31 @@
 #pragma once
 
-#include "edit_commands.h"
 #include "editor_host.h"
 #include "main_messages.h"
-#include "node_tree.h"
-#include "project_settings.h"
-#include "tree_model.h"
+#include "project_document.h"
+#include "property_panel.h"
+#include "tree_editor.h"
 
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-#include <string>
 #include <utility>
 #include <vector>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
-class QUndoStack;
 
 namespace dendrix {
+class LanguageFile;
 class Registry;
 }
 
@@ -39,249 +35,116 @@ class FileAssociation;
 
 namespace dendrix::ui {
 
-class CaptionDelegate;
+class AssociationPrompt;
+class ColorsDialog;
+class FindBar;
+class GlobalOptionsPanel;
 class HeldKey;
-class RecentProjects;
 class NodeTreeView;
-class TfrmAskToAssociate;
-class TfrmColors;
+class ProjectDocument;
+class PropertyPanel;
 class Prompts;
+class RecentProjects;
+class TreeEditor;
 
-/// The main window: the project tree, the property panel, the global properties and the
-/// project and build buttons. It owns the project's tree (through its model) and the global
-/// options, which live in its controls.
-class TForm1 : public QWidget, public EditorHost, public UndoHost {
+/// The main window: composes the tree with its editor, the property panel, the global options,
+/// the project and build buttons and the help panel, lays them out, and runs the project
+/// commands (New, Open, Save, Build) on the one project document.
+class MainWindow : public QWidget, public EditorHost {
     Q_OBJECT
 public:
-    /// `appDir` is the application folder with a trailing "/". FormCreate runs here.
-    TForm1(Prompts& prompts, const QString& appDir, QWidget* parent = nullptr);
-    ~TForm1() override;
+    /// `appDir` is the application folder with a trailing "/".
+    MainWindow(Prompts& prompts, const QString& appDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ProjectDocument& document() { return *document_; }
+    const ProjectDocument& document() const { return *document_; }
+    TreeEditor& treeEditor() { return *treeEditor_; }
+    PropertyPanel& propertyPanel() { return *propertyPanel_; }
 
     // EditorHost
-    bool& updatingFlag() override { return FUpdating; }
-    void SetSavedState(bool Saved) override;
-    Prompts& prompts() override { return FPrompts; }
-    QString appDir() const override { return FAppDir; }
-    /// The page Help opens in place of FAppDir + "Help/index.htm": an installed program's help
-    /// stays in its read-only data folder.
-    void setHelpPage(const QString& page) { FHelpPage = page; }
-    void StyleSettingsEdited(const StyleSettings& before) override;
-    void RememberFoldersEdited() override;
+    Prompts& prompts() override { return prompts_; }
+    QString appDir() const override { return appDir_; }
 
-    // UndoHost
-    TreeModel& treeModel() override { return *FModel; }
-    void restoreView(const ViewState& view) override;
-    bool isExpanded(const TreeNode* node) const override;
-    void setExpanded(TreeNode* node, bool expanded) override;
-    void applyGlobalOptions(const GlobalOptions& options) override;
-    void applyStyleSettings(const StyleSettings& settings) override;
+    /// The page Help opens in place of the application folder's Help/index.htm: an installed
+    /// program's help stays in its read-only data folder.
+    void setHelpPage(const QString& page) { helpPage_ = page; }
+    /// The command line's arguments after the program name; the first is opened once shown.
+    void setStartupArguments(QStringList arguments) { startupArguments_ = std::move(arguments); }
+    /// Keeps the list of recent projects in `registry`, which must outlive this window.
+    void useRecentProjects(Registry& registry);
 
-    /// Every change since New or Open, for undo and redo; its clean state is the saved indicator.
-    QUndoStack& undoStack() { return *FUndo; }
-    void Undo();
-    void Redo();
-    /// Ends the typing step: the next keystroke in a field starts a new undo step.
-    void EndTyping() { ++FTyping; }
-
-    // What the project, build and language code reach.
-    const NodeTree& tree() const;
-    MainMessages& messages() { return FMessages; }
-    bool saved() const { return FSaved; }
-    /// The global options as the controls hold them, and their writer (guarded, and entry 0
-    /// of the link-target list follows the frame name).
-    GlobalOptions globalOptions() const;
-    void setGlobalOptions(const GlobalOptions& options);
-    /// The command line's arguments after the program name; FormShow opens the first.
-    void setStartupArguments(QStringList arguments) { FStartupArguments = std::move(arguments); }
-
-    /// The colors dialog; null only while none has been created. Look it up each time: New
-    /// replaces it by a fresh one.
-    TfrmColors* frmColors() const;
-    /// Creates the colors dialog, hidden, destroying the current one first; it applies the
-    /// language file itself.
-    TfrmColors* CreateColorsForm();
-    /// The association prompt; null until CreateAssociationPrompt.
-    TfrmAskToAssociate* frmAskToAssociate() const;
-    /// Creates the association prompt, hidden, under the version text in force; FormShow
-    /// offers it after the command-line project. `association` must outlive this window.
-    TfrmAskToAssociate* CreateAssociationPrompt(platform::FileAssociation& association);
+    /// The colors dialog, hidden until shown; created on first use (start-up creates it after
+    /// the window, so that its language file is read second).
+    ColorsDialog& colorsDialog();
+    /// The colors dialog if it has been created; null before.
+    ColorsDialog* colorsDialogIfCreated() const;
+    /// The association prompt; null until createAssociationPrompt.
+    AssociationPrompt* associationPrompt() const;
+    /// Creates the association prompt, hidden, under the version text in force; it is offered
+    /// after the command-line project. `association` must outlive this window.
+    AssociationPrompt* createAssociationPrompt(platform::FileAssociation& association);
 
     // Language file
     /// The version text in force: "2.1" unless the language file replaced it.
-    const QString& version() const { return FVersion; }
-    /// True when FAppDir + "Lang.ini" exists as a file.
-    bool LanguageFileExists() const;
-    /// Reads FAppDir + "Lang.ini" and assigns the main window's lines in their fixed order.
-    /// Throws "Cannot open file %s", or "List index out of bounds (%d)" at the first missing
-    /// line, keeping what was assigned before it.
-    void ApplyLanguage();
+    const QString& version() const { return version_; }
+    /// The title the project commands give the window: "Dendrix 2.1" or the language file's.
+    const QString& title() const { return title_; }
+    /// The message texts in force; the language file replaces them.
+    const MainMessages& messages() const { return messages_; }
+    MainMessages& messages() { return messages_; }
+    /// Reads the application folder's Lang.ini and assigns the window's lines in their fixed
+    /// order. Throws "Cannot open file %s", or "List index out of bounds (%d)" at the first
+    /// missing line, keeping what was assigned before it.
+    void applyLanguage();
 
-    TreeNode* selectedNode() const;
-    /// Selects a node (null clears the selection) without loading the panel; the tree opens
-    /// the node's ancestors and scrolls to it.
-    void selectNode(TreeNode* node);
-    /// Expands one level, as a user would (the folder image follows).
-    void expandNode(TreeNode* node);
-
-    // Tree editing commands and the panel.
-    void btnAddFolderClick();
-    /// Import... of the New Folder button's menu: asks for a site folder or a sitemap.xml.
-    void mnuImportClick();
-    /// Imports a site folder or sitemap.xml where Add Folder would put a new folder, as one
-    /// undoable step; the imported top folder is selected and shown open. A site that cannot be
-    /// read throws, and nothing changes.
-    void ImportFrom(const QString& source);
-    void btnAddDocClick();
-    void btnRemoveClick(QObject* sender);
-    void Tree2Edited(TreeNode* node, const QString& text);
-    bool Tree2DragOver(TreeNode* source, TreeNode* target);
-    void Tree2DragDrop(TreeNode* source, TreeNode* target);
-    void Tree2MouseDown(Qt::MouseButton button, const QPoint& pos);
-    void Tree2MouseUp(Qt::MouseButton button, const QPoint& pos);
-    void Tree2Expanding(const QModelIndex& index);
-    void Tree2Collapsing(const QModelIndex& index);
-    void ShowNodeProperties(int n);
-    void ShowNodeProperties(TreeNode* node);
-    void EnableTargetBox(bool enabled);
-    void EnableStateBox(bool enabled);
-    void EnableImageBox(bool enabled);
-    void txtCaptionChange();
-    void txtURLChange();
-    void boxTargetChange();
-    void boxOpenFolderChange();
-    void boxImgChange();
-    void txtTFRAMEChange();
-    void chkUSETEXTLINKSClick();
-    void chkAutoCloseClick();
-    bool txtCaptionKeyPress(int key);
-    bool txtURLKeyPress(int key);
-    bool txtTFRAMEKeyPress(int key);
-    void btnBrowseLinkClick();
-    void ScanCustomImages();
-
-    // Recent projects.
-    /// Keeps the list of recent projects in `registry`, which must outlive this window.
-    void UseRecentProjects(Registry& registry);
-    /// The menu of recent projects, filled afresh, shown at a point of the screen.
-    void ShowRecentProjects(const QPoint& globalPos);
-    /// Opens a project from the list; one that no longer exists is taken off it with a message.
-    void OpenRecent(const QString& path);
-
-    // Keyboard commands.
-    /// Opens the in-place caption editor on the selected node.
-    void RenameInPlace();
-    /// Moves the selected node up (-1) or down (1) among its siblings, as one undoable step.
-    void MoveSelected(int delta);
-    /// The find field over the tree: opened and focused, or closed.
-    void ShowFind();
-    void CloseFind();
-    /// Selects the next node in tree order, from the selected one on and around, whose caption
-    /// or link holds the find field's text (any case). False when none does.
-    bool FindNext(bool skipSelected);
-
-    // Shell commands.
-    void btnMoreHelpClick();
-    void btnBrowseOUTClick();
-    void ShellOpen(const QString& fileName);
-
-    // Project, build and colours commands (main_window_project.cpp).
+    // Project commands (main_window_project.cpp).
     enum class SaveResult { Saved, Cancelled, Failed };
-    void btnNewClick();
-    void btnOPENClick();
-    void btnSAVEClick();
-    void mnuSaveClick();
-    void mnuSaveAsClick();
-    /// Serves Build and Build and Test; the sender's objectName "btnBuild_Test" means test mode.
-    void btnBuildTestClick(QObject* Sender);
-    void btnColorsClick();
+    void newProject();
     /// Opens `name`, or asks for a file when it is empty. A refusal or an error leaves the
     /// editor as it was; errors are thrown to the handler boundary.
-    void OpenProject(const QString& name);
+    void openProject(const QString& name = {});
+    /// The save button: while saved it saves under a new name; with changes it saves them.
+    void saveOrSaveAs();
     /// Writes the project to `name`, or to a name asked for when it is empty. Shows its own
     /// messages and error box and says how it ended.
-    SaveResult SaveProject(const QString& name);
+    SaveResult saveProject(const QString& name);
+    SaveResult saveAs() { return saveProject({}); }
     /// Runs the save dialog; empty when cancelled.
-    QString AskSaveFileName();
+    QString askSaveFileName();
     /// The ask-to-save question; false means the command that asked must stop.
-    bool QuerySaveChanges();
-    /// Expands every ancestor of the node at that absolute index below the root.
-    void ExpandAncestors(int index);
-    bool FormCloseQuery();
+    bool querySaveChanges();
+    /// Builds the page into the out folder; `thenOpen` shows it afterwards.
+    void build(bool thenOpen);
+    void showColors();
+    /// Asks for a site folder or a sitemap.xml to import.
+    void importSite();
+    /// Imports a site folder or sitemap.xml where a new folder would go, as one undoable step;
+    /// the imported top folder is selected and shown open. A site that cannot be read throws,
+    /// and nothing changes.
+    void importFrom(const QString& source);
+    /// The menu of recent projects, filled afresh, shown at a point of the screen.
+    void showRecentProjects(const QPoint& globalPos);
+    /// Fills a menu with the recent projects, each opening its project.
+    void fillRecentMenu(QMenu* menu);
+    /// Opens a project from the list; one that no longer exists is taken off it with a message.
+    void openRecent(const QString& path);
+    void openHelp();
+    void browseOutFolder();
 
-    // Window events.
-    void FormCreate();
-    void FormShow();
+    /// The find field over the tree: opened and focused, or closed.
+    void showFind();
+    void closeFind();
 
     /// Runs a handler inside the error boundary (error box on an exception).
     template <class Handler>
-    bool Guarded(Handler&& handler);
-
-    // Controls, named as everywhere else in the program.
-    NodeTreeView* Tree2 = nullptr;
-    QPushButton* btnAddFolder = nullptr;
-    QMenu* popUpAddFolder = nullptr;
-    QAction* mnuImport = nullptr;
-    QPushButton* btnAddDoc = nullptr;
-    QPushButton* btnRemove = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* lblCaption = nullptr;
-    QLineEdit* txtCaption = nullptr;
-    QLabel* lblLink = nullptr;
-    QLineEdit* txtURL = nullptr;
-    QLabel* lblLinkTarget = nullptr;
-    QComboBox* boxTarget = nullptr;
-    QLabel* lblInitialState = nullptr;
-    QComboBox* boxOpenFolder = nullptr;
-    QPushButton* btnBrowseLink = nullptr;
-    QLabel* lblImage = nullptr;
-    QComboBox* boxImg = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QLabel* lblTFRAME = nullptr;
-    QLineEdit* txtTFRAME = nullptr;
-    QCheckBox* chkUSETEXTLINKS = nullptr;
-    QPushButton* btnColors = nullptr;
-    QCheckBox* chkAutoClose = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QPushButton* btnNew = nullptr;
-    QPushButton* btnOPEN = nullptr;
-    QPushButton* btnSAVE = nullptr;
-    QMenu* popUpSave = nullptr;
-    QMenu* popUpRecent = nullptr;
-    QAction* mnuSave = nullptr;
-    QAction* mnuSaveAs = nullptr;
-    QPushButton* btnBuild_Test = nullptr;
-    QPushButton* btnBuild = nullptr;
-    QPushButton* btnBrowseOUT = nullptr;
-    QFrame* panelHelp = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnMoreHelp = nullptr;
-    QLineEdit* txtFind = nullptr;
-
-    // The saved indicator's pictures.
-    QPixmap picSAVED;
-    QPixmap picNOT_SAVED;
-
-    // Fields.
-    std::unique_ptr<std::string> FScratch;  // the project commands' text buffer, while they run
-    QString FProjectFile;
-    QString FVersion;
-    QString FTitle;
-    QString FAppDir;
-    bool FSaved = true;
-    bool FUpdating = false;
-
-    /// Folder (with a trailing "/") of the file last picked for a link; this run only.
-    QString LastLinkDir;
-    QString FHelpPage;  // empty: the one in FAppDir
-    /// Folder (with a trailing "/") that held the site imported last; this run only.
-    QString LastImportDir;
-    QString FChooseFolder = tr("Choose Folder");  // the import dialog's folder button
+    bool guarded(Handler&& handler);
 
 signals:
-    /// FormShow has run (the command-line project and the association offer are done).
-    void formShown();
+    /// The window is up, and the command-line project and the association offer are done.
+    void shown();
     /// The window has closed for good; the program ends with it.
-    void formClosed();
+    void closed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -291,64 +154,79 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void CreateControls();
-    void ConnectHandlers();
-    void CreateShortcuts();
+    void createControls();
+    void connectHandlers();
+    void createShortcuts();
+    /// A window command under an object name, with its keys, wherever the focus is in the window.
+    QAction* addCommand(const char* name, const QList<QKeySequence>& keys, std::function<void()> handler);
+    QAction* command(const char* name) const;
+    void createMenus();
+    QString menuText(int text) const;
+    void showMenuTexts();
+    void applyMenuLanguage(const LanguageFile& lang);
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
-    void LayoutControls();
+    void layoutControls();
     // Widens a row's buttons and labels to their texts, within the designed column.
-    void FitTexts();
-    void ApplyMinimumOuterSize();
-    void Tree2SelectionChanged();
-    void FocusCaption();
-    /// The edit's text without what the project file cannot carry; rewrites the edit when needed.
-    QString CleanEdit(QLineEdit* edit, QString (*cleaner)(const QString&));
-    /// Writes one text of the selected node (nothing when none is) as an undoable step.
-    void WriteSelectedField(NodeText field, std::string value, int typing);
-    TreeNode* NeighbourAfterRemoval(const TreeNode* node) const;
-    /// Where a new folder goes: into the selected folder, beside the selected document, into the
-    /// root when nothing is selected; null for the first root.
-    TreeNode* NewFolderParent() const;
-    /// Adds a folder or document as the last child of parent, as one undoable step.
-    TreeNode* AddNode(TreeNode* parent, const QString& caption, std::int32_t imageIndex, const TMyRec& record,
-                      const QString& stepName);
-    /// Inserts a subtree as the last child of parent (top level when null) as one undoable step
-    /// and selects its top, shown open with `showOpen` (on redo too). Returns the top.
-    TreeNode* InsertAsLastChild(TreeNode* parent, Subtree subtree, const QString& stepName, bool showOpen);
-    /// Writes one text of a node as one undoable step (merged while `typing` stays the same).
-    void PushNodeText(TreeNode* node, NodeText field, std::string value, int typing);
-    void PushGlobalOptions(const GlobalOptions& before, const GlobalOptions& after, int typing);
-    /// Moves a node to a row of a new parent as one undoable step; returns the node in its place.
-    TreeNode* PushMove(TreeNode* node, TreeNode* newParent, int row, const ViewState& before, bool keepOpen);
-    /// The open state of a node and each of its ancestors.
-    std::vector<std::pair<NodePath, bool>> ChainExpansion(const TreeNode* node) const;
-    /// Empties the panel when no node is left to show.
-    void ClearPanel();
+    void fitTexts();
+    void applyMinimumOuterSize();
+    void afterShown();
+    void showSavedState(bool saved);
     /// The window caption and the application title, always set together.
-    void SetCaptions(const QString& caption);
+    void setCaptions(const QString& caption);
     /// Puts the current project first in the list of recent projects.
-    void RememberProject();
-    /// Expands the opened folders of a freshly read project and shows its root.
-    void AfterLoad();
-    /// The colors dialog, created when there is none yet.
-    TfrmColors& ColorsForm();
+    void rememberProject();
 
-    Prompts& FPrompts;
-    TreeModel* FModel = nullptr;
-    CaptionDelegate* FDelegate = nullptr;
-    MainMessages FMessages;
-    QStringList FStartupArguments;
-    QUndoStack* FUndo = nullptr;
-    HeldKey* FEscape = nullptr;
-    std::unique_ptr<RecentProjects> FRecent;
-    int FTyping = 1;      // the current typing step; see EndTyping
-    QString FFrameShown;  // the target frame as last written, for the undo of its edit
-    QPointer<TfrmColors> FColors;
-    QPointer<TfrmAskToAssociate> FAskToAssociate;
-    std::vector<std::pair<QWidget*, QRect>> FRightColumn;  // each control with its designed place
-    bool FShown = false;
-    bool FSelecting = false;  // the program is moving the selection itself
+    Prompts& prompts_;
+    QString appDir_;
+    QString helpPage_;  // empty: the one in the application folder
+    QString version_;
+    QString title_;
+    MainMessages messages_;
+    QStringList startupArguments_;
+    ProjectDocument* document_ = nullptr;
+    TreeEditor* treeEditor_ = nullptr;
+    HeldKey* escape_ = nullptr;
+    std::unique_ptr<RecentProjects> recent_;
+    QPointer<ColorsDialog> colors_;
+    QPointer<AssociationPrompt> associationPrompt_;
+    /// Folder (with a trailing "/") that held the site imported last; this run only.
+    QString lastImportDir_;
+    QString chooseFolderText_ = tr("Choose Folder");  // the import dialog's folder button
+
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* treeMenu_ = nullptr;
+    std::vector<std::pair<QAction*, int>> menuTexts_;  // each menu entry with its text's number
+    QStringList menuLines_;                             // the menus' texts in force
+    QWidget* central_ = nullptr;                        // the designed client area below the menus
+    NodeTreeView* treeView_ = nullptr;
+    FindBar* findBar_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QMenu* addFolderMenu_ = nullptr;
+    QAction* importAction_ = nullptr;
+    QPushButton* addDocumentButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
+    PropertyPanel* propertyPanel_ = nullptr;
+    GlobalOptionsPanel* optionsPanel_ = nullptr;
+    QGroupBox* projectGroup_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QMenu* saveMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
+    QPushButton* buildTestButton_ = nullptr;
+    QPushButton* buildButton_ = nullptr;
+    QPushButton* browseOutButton_ = nullptr;
+    QFrame* helpPanel_ = nullptr;
+    QPlainTextEdit* helpText_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QPixmap savedPicture_;
+    QPixmap notSavedPicture_;
+
+    std::vector<std::pair<QWidget*, QRect>> rightColumn_;  // each control with its designed place
+    bool shownOnce_ = false;
 };
 
 }  // namespace dendrix::ui
@@ -356,7 +234,7 @@ private:
 #include "error_boundary.h"
 
 template <class Handler>
-bool dendrix::ui::TForm1::Guarded(Handler&& handler)
+bool dendrix::ui::MainWindow::guarded(Handler&& handler)
 {
-    return RunGuarded(FPrompts, this, std::forward<Handler>(handler));
+    return RunGuarded(prompts_, this, std::forward<Handler>(handler));
 }

@@ -4,7 +4,9 @@
 #include "main_window.h"
 
 #include "node_path.h"
+#include "project_document.h"
 #include "prompts.h"
+#include "tree_editor.h"
 #include "site_import.h"
 
 #include <QFile>
@@ -14,33 +16,33 @@
 
 namespace dendrix::ui {
 
-void TForm1::mnuImportClick()
+void MainWindow::importSite()
 {
     FileDialogRequest request;
-    request.directory = LastImportDir.isEmpty() ? FAppDir + QStringLiteral("Projects") : LastImportDir;
+    request.directory = lastImportDir_.isEmpty() ? appDir_ + QStringLiteral("Projects") : lastImportDir_;
     request.filter = QStringLiteral("Sitemaps (*.xml)|*.xml|All Files (*.*)|*.*");
     request.acceptsFolder = true;
-    request.folderButton = FChooseFolder;
-    const std::optional<QString> source = FPrompts.openFileName(this, request);
+    request.folderButton = chooseFolderText_;
+    const std::optional<QString> source = prompts_.openFileName(this, request);
     if (!source || source->isEmpty()) return;
-    ImportFrom(*source);
+    importFrom(*source);
 }
 
-void TForm1::ImportFrom(const QString& source)
+void MainWindow::importFrom(const QString& source)
 {
     const QFileInfo info(source);
-    LastImportDir = info.absolutePath();
-    if (!LastImportDir.endsWith(QLatin1Char('/'))) LastImportDir += QLatin1Char('/');
+    lastImportDir_ = info.absolutePath();
+    if (!lastImportDir_.endsWith(QLatin1Char('/'))) lastImportDir_ += QLatin1Char('/');
     // Links are relative to the project's file; before its first save, to the folder that holds
     // the site, where a project made for it is saved most naturally.
     const QString linkBase =
-        FProjectFile.isEmpty() ? info.absolutePath() : QFileInfo(FProjectFile).absolutePath();
+        document_->fileName().isEmpty() ? info.absolutePath() : QFileInfo(document_->fileName()).absolutePath();
     // Nothing changes until the whole site has been read.
     const NodeTree site = dendrix::ImportSite(QFile::encodeName(source).toStdString(),
                                               QFile::encodeName(linkBase).toStdString());
 
     // The same place as a new folder's, shown open.
-    InsertAsLastChild(NewFolderParent(), CaptureSubtree(site.root()), tr("Import"), true);
+    treeEditor_->insertAsLastChild(treeEditor_->newFolderParent(), CaptureSubtree(site.root()), tr("Import"), true);
 }
 
 }  // namespace dendrix::ui

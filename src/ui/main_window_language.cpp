@@ -3,14 +3,12 @@
 
 #include "byte_text.h"
 #include "language.h"
+#include "global_options_panel.h"
 #include "main_window.h"
+#include "property_panel.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -26,54 +24,42 @@ QString HelpTextOf(QString line)
 
 }  // namespace
 
-bool TForm1::LanguageFileExists() const
+void MainWindow::applyLanguage()
 {
-    return ui::LanguageFileExists(FAppDir);
-}
-
-void TForm1::ApplyLanguage()
-{
-    const LanguageFile lang = LoadLanguageFile(FAppDir);
+    const LanguageFile lang = LoadLanguageFile(appDir_);
     const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
-    MainMessages& m = FMessages;
+    // A line of one of the panels; each owner knows which of its texts the line replaces.
+    const auto panels = [&](int n) {
+        const QString line = text(n);
+        if (!propertyPanel_->applyLanguageLine(n, line)) optionsPanel_->applyLanguageLine(n, line);
+    };
+    MainMessages& m = messages_;
 
-    btnAddFolder->setText(text(7));
-    btnAddDoc->setText(text(8));
-    btnRemove->setText(text(9));
-    GroupBox1->setTitle(text(10));
-    lblTFRAME->setText(text(11));
-    chkUSETEXTLINKS->setText(text(12));
-    btnColors->setToolTip(text(13));
-    GroupBox3->setTitle(text(14));
-    btnNew->setText(text(15));
-    btnOPEN->setToolTip(text(16));
+    addFolderButton_->setText(text(7));
+    addDocumentButton_->setText(text(8));
+    removeButton_->setText(text(9));
+    for (int n = 10; n <= 13; ++n) panels(n);
+    projectGroup_->setTitle(text(14));
+    newButton_->setText(text(15));
+    openButton_->setToolTip(text(16));
     // Only until the saved state first changes; from then on the hint is line 70 or 71.
-    btnSAVE->setToolTip(text(17));
-    btnBuild_Test->setText(text(18));
-    btnBuild->setText(text(19));
-    btnBrowseOUT->setText(text(20));
-    Memo1->setPlainText(HelpTextOf(text(21)));
-    btnMoreHelp->setText(text(22));
+    saveButton_->setToolTip(text(17));
+    buildTestButton_->setText(text(18));
+    buildButton_->setText(text(19));
+    browseOutButton_->setText(text(20));
+    helpText_->setPlainText(HelpTextOf(text(21)));
+    helpButton_->setText(text(22));
 
     // The version first: the title is built from the new one. The window and application
-    // titles shown now stay until a project command sets them from FTitle.
-    FVersion = text(45);
-    FTitle = text(44) + QLatin1Char(' ') + FVersion;
+    // titles shown now stay until a project command sets them from the title.
+    version_ = text(45);
+    title_ = text(44) + QLatin1Char(' ') + version_;
 
     m.NoItemsToBuild = text(47);
     m.SaveChangesTo = text(48);
     m.SaveChangesProject = text(49);
 
-    lblLinkTarget->setText(text(51));
-    // Entry 0 stands for the target frame: the next write of the frame name replaces this.
-    boxTarget->setItemText(0, text(52));
-    boxTarget->setItemText(1, text(53));
-    lblInitialState->setText(text(54));
-    boxOpenFolder->setItemText(0, text(55));
-    boxOpenFolder->setItemText(1, text(56));
-    lblImage->setText(text(57));
-    // The label lies outside the visible area; the image box shows its text in its place.
-    boxImg->lineEdit()->setPlaceholderText(lblImage->text());
+    for (int n = 51; n <= 57; ++n) panels(n);
 
     m.NewFolder = text(59);
     m.NewDocument = text(60);
@@ -91,17 +77,17 @@ void TForm1::ApplyLanguage()
     m.NewerVersion = text(72);
     m.NotProjectFile = text(73);
 
-    lblCaption->setText(text(75));
-    lblLink->setText(text(76));
-    GroupBox2->setTitle(text(77));
+    for (int n = 75; n <= 77; ++n) panels(n);
 
-    mnuSave->setText(text(79));
-    mnuSaveAs->setText(text(80));
+    saveAction_->setText(text(79));
+    saveAsAction_->setText(text(80));
 
     // Lines 81 and 82 are the colors dialog's. The import's lines came after them: a file
     // that ends before one keeps its built-in text, as older files do.
-    if (lang.count() > 83) mnuImport->setText(text(83));
-    if (lang.count() > 84) FChooseFolder = text(84);
+    if (lang.count() > 83) importAction_->setText(text(83));
+    if (lang.count() > 84) chooseFolderText_ = text(84);
+    // The menus' lines follow, each optional in the same way.
+    applyMenuLanguage(lang);
 }
 
 }  // namespace dendrix::ui

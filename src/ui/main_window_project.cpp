@@ -4,25 +4,23 @@
 #include "main_window.h"
 
 #include "byte_text.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "errors.h"
 #include "file_io.h"
 #include "generator.h"
 #include "node_tree_view.h"
-#include "open_folders.h"
 #include "project_file.h"
 #include "prompts.h"
 #include "recent_projects.h"
 #include "tree_model.h"
-#include "updating_guard.h"
+#include "project_document.h"
+#include "property_panel.h"
+#include "tree_editor.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
@@ -70,136 +68,94 @@ private:
 
 }  // namespace
 
-void TForm1::SetCaptions(const QString& caption)
+void MainWindow::setCaptions(const QString& caption)
 {
     // The application title heads every message box; the window shows the caption alone.
     SetApplicationTitle(caption);
     setWindowTitle(caption);
 }
 
-TfrmColors& TForm1::ColorsForm()
-{
-    if (FColors) return *FColors;
-    return *CreateColorsForm();
-}
-
-TfrmColors* TForm1::frmColors() const
-{
-    return FColors;
-}
-
-TfrmColors* TForm1::CreateColorsForm()
-{
-    if (FColors) {
-        FColors->hide();
-        delete FColors.data();
-    }
-    FColors = new TfrmColors(this, *this);
-    return FColors;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Recent projects
 
-void TForm1::UseRecentProjects(Registry& registry)
+void MainWindow::useRecentProjects(Registry& registry)
 {
-    FRecent = std::make_unique<RecentProjects>(registry);
+    recent_ = std::make_unique<RecentProjects>(registry);
 }
 
-void TForm1::RememberProject()
+void MainWindow::rememberProject()
 {
-    if (!FRecent) return;
+    if (!recent_) return;
     try {
-        FRecent->add(FProjectFile);
+        recent_->add(document_->fileName());
     } catch (const Error&) {
         // The project itself was read or written; a settings store that refuses the list
         // (damaged, read-only) costs only the convenience of the list, not an error box.
     }
 }
 
-void TForm1::ShowRecentProjects(const QPoint& globalPos)
+void MainWindow::fillRecentMenu(QMenu* menu)
 {
-    popUpRecent->clear();
-    const QStringList files = FRecent ? FRecent->files() : QStringList();
+    menu->clear();
+    const QStringList files = recent_ ? recent_->files() : QStringList();
     for (int n = 0; n < files.size(); ++n) {
         // "&1".."&9", "1&0": each entry has its own key while the menu is open.
         const QString number = n < 9 ? QStringLiteral("&%1").arg(n + 1) : QStringLiteral("1&0");
-        QAction* entry = popUpRecent->addAction(number + QLatin1Char(' ') + FileNamePart(files[n]) +
-                                                QStringLiteral("  (") + files[n] + QLatin1Char(')'));
+        QAction* entry = menu->addAction(number + QLatin1Char(' ') + FileNamePart(files[n]) + QStringLiteral("  (") +
+                                         files[n] + QLatin1Char(')'));
         entry->setData(files[n]);
         const QString path = files[n];
-        connect(entry, &QAction::triggered, this, [this, path] { Guarded([&] { OpenRecent(path); }); });
+        connect(entry, &QAction::triggered, this, [this, path] { guarded([&] { openRecent(path); }); });
     }
-    if (files.isEmpty()) popUpRecent->addAction(tr("No recent projects"))->setEnabled(false);
-    popUpRecent->popup(globalPos);
+    if (files.isEmpty()) menu->addAction(tr("No recent projects"))->setEnabled(false);
 }
 
-void TForm1::OpenRecent(const QString& path)
+void MainWindow::showRecentProjects(const QPoint& globalPos)
+{
+    fillRecentMenu(recentMenu_);
+    recentMenu_->popup(globalPos);
+}
+
+void MainWindow::openRecent(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        if (FRecent) FRecent->remove(path);
-        FPrompts.message(this, tr("The project %1 no longer exists; it has been taken off the list of "
+        if (recent_) recent_->remove(path);
+        prompts_.message(this, tr("The project %1 no longer exists; it has been taken off the list of "
                                   "recent projects.")
                                    .arg(path));
         return;
     }
-    OpenProject(path);
+    openProject(path);
 }
 
 // ---------------------------------------------------------------------------------------------
 // New
 
-void TForm1::btnNewClick()
+void MainWindow::newProject()
 {
-    if (!QuerySaveChanges()) return;
-    SetCaptions(FTitle);
-    FProjectFile.clear();
-    // Remove skips its root question for this sender. A file can bring several top-level
-    // nodes; New leaves none of them behind.
-    while (!tree().empty()) {
-        selectNode(tree().root());
-        btnRemoveClick(btnNew);
-    }
-    // A fresh dialog: default style settings and the language file's texts again.
-    CreateColorsForm();
-    {
-        UpdatingGuard guard(FUpdating);
-        txtCaption->clear();
-        txtURL->clear();
-    }
-    EnableTargetBox(false);
-    EnableStateBox(false);
-    {
-        // The auto-close box keeps its state.
-        UpdatingGuard guard(FUpdating);
-        const QString frame = QStringLiteral("main_frame");
-        txtTFRAME->setText(frame);
-        FFrameShown = frame;
-        boxTarget->setItemText(0, frame);
-        chkUSETEXTLINKS->setChecked(true);
-    }
-    FUndo->clear();
-    SetSavedState(true);
+    if (!querySaveChanges()) return;
+    setCaptions(title_);
+    // The start-up settings; an old colors dialog on screen goes.
+    if (colors_) colors_->hide();
+    document_->reset();
+    propertyPanel_->clearTexts();
+    propertyPanel_->enableTarget(false);
+    propertyPanel_->enableState(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Open
 
-void TForm1::btnOPENClick()
+void MainWindow::openProject(const QString& name)
 {
-    OpenProject(QString());
-}
-
-void TForm1::OpenProject(const QString& name)
-{
-    if (!QuerySaveChanges()) return;
+    if (!querySaveChanges()) return;
     QString path = name;
     if (path.isEmpty()) {
         FileDialogRequest request;
-        request.directory = FAppDir + QStringLiteral("Projects");
+        request.directory = appDir_ + QStringLiteral("Projects");
         request.filter = kProjectFilter;
         request.defaultSuffix = kProjectSuffix;
-        const std::optional<QString> chosen = FPrompts.openFileName(this, request);
+        const std::optional<QString> chosen = prompts_.openFileName(this, request);
         if (!chosen || chosen->isEmpty()) return;
         path = *chosen;
     }
@@ -221,141 +177,84 @@ void TForm1::OpenProject(const QString& name)
     }
     switch (status) {
         case ReadStatus::NotAProject:
-            FPrompts.message(this, FMessages.NotProjectFile + where());
+            prompts_.message(this, messages_.NotProjectFile + where());
             return;
         case ReadStatus::NewerVersion:
-            FPrompts.message(this, FMessages.NewerVersion + where());
+            prompts_.message(this, messages_.NewerVersion + where());
             return;
         case ReadStatus::Ok:
             break;
     }
 
-    FModel->replaceTree(std::move(project.tree));
-    setGlobalOptions(project.settings.options);
-    ColorsForm().setStyleSettings(project.settings.style);
     // From here on the editor holds the file's project, so the name and the indicator follow
     // at once: a later Save must never write this tree over the previous project's file.
-    FProjectFile = QFileInfo(path).absoluteFilePath();
-    FUndo->clear();
-    SetSavedState(true);
-    SetCaptions(FileNamePart(FProjectFile) + QStringLiteral(" - ") + FTitle);
-    AfterLoad();
-    RememberProject();
-}
-
-void TForm1::AfterLoad()
-{
-    const NodeTree& nodes = tree();
-    if (nodes.empty()) {
-        // Nothing to show: the panel must not keep naming a node of the previous project.
-        {
-            UpdatingGuard guard(FUpdating);
-            txtCaption->clear();
-            txtURL->clear();
-        }
-        EnableTargetBox(false);
-        EnableStateBox(false);
-        EnableImageBox(false);
-        return;
-    }
-
-    // The folders are expanded before anything asks the view for its layout, so a large
-    // project opens in linear time.
-    const std::vector<char> open = FoldersOpenAtStart(nodes);
-    TreeNode* root = nodes.root();
-    expandNode(root);  // always, whatever its own state line says
-    for (std::size_t n = 1; n < open.size(); ++n)
-        if (open[n]) expandNode(nodes.nodeAt(n));  // a childless folder stays closed
-
-    selectNode(root);
-    ShowNodeProperties(root);
-}
-
-void TForm1::ExpandAncestors(int index)
-{
-    TreeNode* node = index >= 0 ? tree().nodeAt(static_cast<std::size_t>(index)) : nullptr;
-    if (!node) throw Error("List index out of bounds (" + std::to_string(index) + ")");
-    for (TreeNode* p = node->parent(); p && p != tree().root(); p = p->parent()) expandNode(p);
+    document_->load(std::move(project.tree), std::move(project.settings), QFileInfo(path).absoluteFilePath());
+    setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
+    treeEditor_->showLoaded();
+    rememberProject();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Save
 
-void TForm1::btnSAVEClick()
+void MainWindow::saveOrSaveAs()
 {
     // While saved the button saves under a new name; with changes it saves them.
-    SaveProject(FSaved ? QString() : FProjectFile);
+    saveProject(document_->saved() ? QString() : document_->fileName());
 }
 
-void TForm1::mnuSaveClick()
+MainWindow::SaveResult MainWindow::saveProject(const QString& name)
 {
-    SaveProject(FProjectFile);
-}
-
-void TForm1::mnuSaveAsClick()
-{
-    SaveProject(QString());
-}
-
-TForm1::SaveResult TForm1::SaveProject(const QString& name)
-{
-    if (tree().empty()) {
-        FPrompts.message(this, FMessages.NoItemsToSave);
+    if (document_->tree().empty()) {
+        prompts_.message(this, messages_.NoItemsToSave);
         return SaveResult::Failed;
     }
     SaveResult result = SaveResult::Failed;
-    Guarded([&] {
+    guarded([&] {
         // The text is made (and checked) before any name is asked for.
-        struct Release {
-            std::unique_ptr<std::string>& scratch;
-            ~Release() { scratch.reset(); }
-        } release{FScratch};
-        ProjectSettings settings;
-        settings.options = globalOptions();
-        settings.style = ColorsForm().styleSettings();
-        FScratch = std::make_unique<std::string>(WriteProjectText(tree(), settings));
-
-        QString path = name.isEmpty() ? AskSaveFileName() : name;
+        const std::string text = WriteProjectText(document_->tree(), document_->settings());
+        QString path = name.isEmpty() ? askSaveFileName() : name;
         if (path.isEmpty()) {
             result = SaveResult::Cancelled;
             return;
         }
-        WriteFileAtomic(FileSystemPath(path), *FScratch);
-        FProjectFile = QFileInfo(path).absoluteFilePath();
-        SetSavedState(true);
-        SetCaptions(FileNamePart(FProjectFile) + QStringLiteral(" - ") + FTitle);
-        RememberProject();
+        WriteFileAtomic(FileSystemPath(path), text);
+        document_->setFileName(QFileInfo(path).absoluteFilePath());
+        document_->setSaved(true);
+        setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
+        rememberProject();
         result = SaveResult::Saved;
     });
     return result;
 }
 
-QString TForm1::AskSaveFileName()
+QString MainWindow::askSaveFileName()
 {
     FileDialogRequest request;
-    if (FProjectFile.isEmpty()) {
-        request.directory = FAppDir + QStringLiteral("Projects");
+    const QString& current = document_->fileName();
+    if (current.isEmpty()) {
+        request.directory = appDir_ + QStringLiteral("Projects");
         request.fileName = kNewProjectName;
     } else {
-        const QFileInfo current(FProjectFile);
-        request.directory = current.absolutePath();
-        request.fileName = current.fileName();
+        const QFileInfo file(current);
+        request.directory = file.absolutePath();
+        request.fileName = file.fileName();
     }
     request.filter = kProjectFilter;
     request.defaultSuffix = kProjectSuffix;
     request.confirmOverwrite = true;
-    return FPrompts.saveFileName(this, request).value_or(QString());
+    return prompts_.saveFileName(this, request).value_or(QString());
 }
 
-bool TForm1::QuerySaveChanges()
+bool MainWindow::querySaveChanges()
 {
-    if (tree().empty() || FSaved) return true;
+    if (document_->tree().empty() || document_->saved()) return true;
     const QString question =
-        FMessages.SaveChangesTo + FileNamePart(FProjectFile) + FMessages.SaveChangesProject;
-    switch (FPrompts.askYesNoCancel(this, question)) {
+        messages_.SaveChangesTo + FileNamePart(document_->fileName()) + messages_.SaveChangesProject;
+    switch (prompts_.askYesNoCancel(this, question)) {
         case Answer::Yes:
             // A cancelled save dialog or a failed save keeps the changes and stops the command.
-            return SaveProject(FProjectFile) == SaveResult::Saved;
+            return saveProject(document_->fileName()) == SaveResult::Saved;
         case Answer::No:
             return true;
         case Answer::Cancel:
@@ -364,37 +263,24 @@ bool TForm1::QuerySaveChanges()
     return false;
 }
 
-bool TForm1::FormCloseQuery()
-{
-    return QuerySaveChanges();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Build, Build and Test, colours
 
-void TForm1::btnBuildTestClick(QObject* Sender)
+void MainWindow::build(bool thenOpen)
 {
-    if (tree().empty()) {
-        FPrompts.message(this, FMessages.NoItemsToBuild);
+    if (document_->tree().empty()) {
+        prompts_.message(this, messages_.NoItemsToBuild);
         return;
     }
-    // Captions may be translated; the name decides.
-    const bool testMode = Sender && Sender->objectName() == QLatin1String("btnBuild_Test");
-    BuildBusy busy{btnBuild_Test, btnBuild, btnBrowseOUT};
-    TfrmColors& colors = ColorsForm();
-    colors.RebuildCss();
-    ProjectSettings settings;
-    settings.options = globalOptions();
-    // The style sheet is made from the very settings the dialog's lines were just built from.
-    settings.style = colors.styleSettings();
-    const QString outDir = FAppDir + QStringLiteral("out");
-    BuildOutput(tree(), settings, FileSystemPath(outDir));
-    if (testMode) ShellOpen(outDir + QStringLiteral("/index.html"));
+    BuildBusy busy{buildTestButton_, buildButton_, browseOutButton_};
+    const QString outDir = appDir_ + QStringLiteral("out");
+    BuildOutput(document_->tree(), document_->settings(), FileSystemPath(outDir));
+    if (thenOpen) prompts_.shellOpen(outDir + QStringLiteral("/index.html"));
 }
 
-void TForm1::btnColorsClick()
+void MainWindow::showColors()
 {
-    ColorsForm().ShowCentredOver(this);
+    colorsDialog().showCentredOver(this);
 }
 
 }  // namespace dendrix::ui

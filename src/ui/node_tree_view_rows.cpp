@@ -60,12 +60,18 @@ QTreeViewPrivate& Private(const QScopedPointer<QObjectData>& data)
     return *static_cast<QTreeViewPrivate*>(data.data());
 }
 
+// The private layout is the one of the Qt this was compiled against, and only that one: on
+// any other Qt nothing here may read or write the view's private data, not even to clear it.
+bool SameQt()
+{
+    static const bool same = qstrcmp(qVersion(), QT_VERSION_STR) == 0;
+    return same;
+}
+
 // Whether the row list may be patched at all right now.
 bool CanPatch(const QTreeViewPrivate& d)
 {
-    // The private layout is the one of the Qt this was compiled against, and only that one.
-    static const bool sameQt = qstrcmp(qVersion(), QT_VERSION_STR) == 0;
-    return sameQt && !d.delayedPendingLayout && d.hiddenIndexes.isEmpty() && d.spanningIndexes.isEmpty() &&
+    return SameQt() && !d.delayedPendingLayout && d.hiddenIndexes.isEmpty() && d.spanningIndexes.isEmpty() &&
            !d.viewItems.isEmpty() && !d.isAnimating();
 }
 
@@ -279,8 +285,14 @@ void NodeTreeView::rowsInserted(const QModelIndex& parent, int start, int end)
 
 void NodeTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
 {
+    if (!SameQt()) {
+        removal_ = {};
+        QTreeView::rowsAboutToBeRemoved(parent, start, end);
+        return;
+    }
     // The current row moves off the removed ones first, while they are still shown.
     QAbstractItemView::rowsAboutToBeRemoved(parent, start, end);
+    // What QTreeView's own handler does after the line above, when the rows cannot be patched.
     if (!beginRemoveRowsInPlace(parent, start, end)) Private(d_ptr).viewItems.clear();
 }
 

@@ -18,29 +18,29 @@ StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const
     // Installed, the out folder the main window lists and builds into is the user's copy.
     RunGuarded(prompts, nullptr, [&] { PrepareAppFolder(folder); });
 
-    // 2. The main window; its FormCreate runs in the constructor.
-    form_ = std::make_unique<TForm1>(prompts, ToQt(folder.dir));
-    form_->setHelpPage(ToQt(folder.helpPage()));
-    form_->setStartupArguments(projectArguments);
+    // 2. The main window, which reads its language file.
+    window_ = std::make_unique<MainWindow>(prompts, ToQt(folder.dir));
+    window_->setHelpPage(ToQt(folder.helpPage()));
+    window_->setStartupArguments(projectArguments);
     // The recent projects live in the same per-user store as the association's flag.
-    form_->UseRecentProjects(association.registry());
+    window_->useRecentProjects(association.registry());
     // The program ends with the main window, whatever other window is still open.
-    QObject::connect(form_.get(), &TForm1::formClosed, QCoreApplication::instance(), &QCoreApplication::quit,
+    QObject::connect(window_.get(), &MainWindow::closed, QCoreApplication::instance(), &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    // 3. The colors dialog, hidden; its FormCreate applies the language file itself.
-    form_->CreateColorsForm();
+    // 3. The colors dialog, hidden; it applies the language file itself.
+    window_->colorsDialog();
 
     // 4. The association prompt, hidden, under the version text in force after the main
-    // window's language file; FormShow makes the offer last.
-    form_->CreateAssociationPrompt(association);
+    // window's language file; it is offered last, once the window is up.
+    window_->createAssociationPrompt(association);
 }
 
 StartUp::~StartUp() = default;
 
 void StartUp::show()
 {
-    form_->show();
+    window_->show();
 }
 
 }  // namespace dendrix::ui

@@ -42,7 +42,7 @@ TEST(LanguageSamples, AreCompleteUtf8FilesThatKeepTheVersionKey)
 {
     for (const char* language : {"English", "Deutsch"}) {
         const LanguageFile file = LanguageFile::Load(Sample(language));
-        EXPECT_EQ(file.count(), 85) << language;
+        EXPECT_EQ(file.count(), 112) << language;
         EXPECT_EQ(file.line(44), "Dendrix") << language;
         EXPECT_EQ(file.line(45), "2.1") << language << ": the never-ask flag keeps its key";
         EXPECT_NE(file.line(26).find('&'), std::string::npos) << language;

@@ -1,6 +1,7 @@
 // Hostile files through the editor's own paths: each is answered quickly (unloaded, well under
 // half a second; the limit leaves room for a loaded machine) with a short error box, in
 // bounded memory, and the editor keeps what it held.
+#include "main_controls.h"
 #include "main_window.h"
 #include "scripted_prompts.h"
 
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
@@ -148,12 +150,12 @@ void HostileFilesTest::openAnswersQuickly()
     const QString app = dir.path() + "/";
     QDir(app).mkpath("Projects");
     ScriptedPrompts prompts;
-    TForm1 form(prompts, app);
-    form.CreateColorsForm();
+    MainWindow form(prompts, app);
+    form.colorsDialog();
     QVERIFY(WriteFile(app + "Projects/valid.dnx", Valid()));
     prompts.fileNames.push_back(app + "Projects/valid.dnx");
-    form.btnOPEN->click();
-    QCOMPARE(form.tree().count(), std::size_t(2));
+    controls(&form).open->click();
+    QCOMPARE(form.document().tree().count(), std::size_t(2));
 
     const QString hostile = app + "Projects/hostile.dnx";
     QVERIFY(make(hostile));
@@ -161,7 +163,7 @@ void HostileFilesTest::openAnswersQuickly()
     prompts.fileNames.push_back(hostile);
     QElapsedTimer timer;
     timer.start();
-    form.btnOPEN->click();
+    controls(&form).open->click();
     const qint64 elapsed = timer.elapsed();
     error.replace(QStringLiteral("%1"), hostile);
     QCOMPARE(prompts.log.size(), 2);
@@ -174,8 +176,8 @@ void HostileFilesTest::openAnswersQuickly()
                  qPrintable(prompts.log[1]));
     }
     QVERIFY2(elapsed < kTimeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
-    QCOMPARE(form.tree().count(), std::size_t(2));
-    QCOMPARE(form.FProjectFile, app + "Projects/valid.dnx");
+    QCOMPARE(form.document().tree().count(), std::size_t(2));
+    QCOMPARE(form.document().fileName(), app + "Projects/valid.dnx");
 }
 
 void HostileFilesTest::languageFileAnswersQuickly_data()
@@ -201,12 +203,12 @@ void HostileFilesTest::languageFileAnswersQuickly()
     ScriptedPrompts prompts;
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(prompts, app);
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(prompts, app);
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed < kTimeLimitMs, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     QVERIFY(!prompts.log.isEmpty());
     QCOMPARE(prompts.log.first(), "error: Cannot open file " + app + "Lang.ini: " + reason + ".");
-    QVERIFY(form->btnNew->isEnabled());
+    QVERIFY(controls(form).newProject->isEnabled());
 }
 
 QTEST_MAIN(HostileFilesTest)

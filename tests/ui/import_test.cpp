@@ -1,4 +1,5 @@
 #include "byte_text.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "qt_prompts.h"
@@ -22,6 +23,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 using test::ShowActive;
 using test::TypeKeys;
@@ -55,21 +57,21 @@ struct Editor {
     QTemporaryDir dir;
     QString app;
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Editor()
     {
         app = dir.path() + "/";
         QDir(app).mkpath("Projects");
         QDir(app).mkpath("out");
-        form = std::make_unique<TForm1>(prompts, app);
-        form->CreateColorsForm();
-        QSignalSpy shown(form.get(), &TForm1::formShown);
+        form = std::make_unique<MainWindow>(prompts, app);
+        form->colorsDialog();
+        QSignalSpy shown(form.get(), &MainWindow::shown);
         form->show();
         shown.wait(5000);
         ShowActive(*form);
     }
-    TForm1* operator->() { return form.get(); }
+    MainWindow* operator->() { return form.get(); }
     void keys(const QKeySequence& sequence) { TypeKeys(*form, sequence); }
 
     // Import... as a user reaches it: a right click on New Folder, then a click on the entry.
@@ -77,19 +79,19 @@ struct Editor {
     {
         prompts.fileNames.push_back(source);
         const QPoint at(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->btnAddFolder->mapToGlobal(at));
-        QApplication::sendEvent(form->btnAddFolder, &event);
-        QTRY_VERIFY(form->popUpAddFolder->isVisible());
-        QTest::mouseClick(form->popUpAddFolder, Qt::LeftButton, {},
-                          form->popUpAddFolder->actionGeometry(form->mnuImport).center());
-        QTRY_VERIFY(!form->popUpAddFolder->isVisible());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, controls(form).addFolder->mapToGlobal(at));
+        QApplication::sendEvent(controls(form).addFolder, &event);
+        QTRY_VERIFY(controls(form).addFolderMenu->isVisible());
+        QTest::mouseClick(controls(form).addFolderMenu, Qt::LeftButton, {},
+                          controls(form).addFolderMenu->actionGeometry(controls(form).importAction).center());
+        QTRY_VERIFY(!controls(form).addFolderMenu->isVisible());
     }
 
     // One line per node: depth, caption and link.
     QStringList outline() const
     {
         QStringList out;
-        form->tree().forEach([&](const TreeNode* n) {
+        form->document().tree().forEach([&](const TreeNode* n) {
             out << QString(2 * n->level(), ' ') + ToQt(n->caption()) +
                        (n->link().empty() ? QString() : " -> " + ToQt(n->link()));
         });
@@ -97,7 +99,7 @@ struct Editor {
     }
     QString selectedCaption() const
     {
-        const TreeNode* n = form->selectedNode();
+        const TreeNode* n = form->treeEditor().selectedNode();
         return n ? ToQt(n->caption()) : QStringLiteral("(none)");
     }
 };
@@ -120,12 +122,12 @@ private slots:
 void ImportTest::menuOfTheNewFolderButton()
 {
     Editor e;
-    QCOMPARE(e->btnAddFolder->contextMenuPolicy(), Qt::CustomContextMenu);
-    QCOMPARE(e->popUpAddFolder->actions(), QList<QAction*>{e->mnuImport});
-    QCOMPARE(e->mnuImport->text(), QString("Import..."));
+    QCOMPARE(controls(e).addFolder->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(controls(e).addFolderMenu->actions(), QList<QAction*>{controls(e).importAction});
+    QCOMPARE(controls(e).importAction->text(), QString("Import..."));
     // A right click opens the menu and adds no folder.
-    QTest::mouseClick(e->btnAddFolder, Qt::RightButton);
-    QVERIFY(e->tree().empty());
+    QTest::mouseClick(controls(e).addFolder, Qt::RightButton);
+    QVERIFY(e->document().tree().empty());
 
     e.import(std::nullopt);
     QCOMPARE(e.prompts.fileRequests.size(), 1);
@@ -133,18 +135,18 @@ void ImportTest::menuOfTheNewFolderButton()
     QVERIFY(asked.acceptsFolder);
     QCOMPARE(asked.directory, e.app + "Projects");
     QCOMPARE(asked.filter, QString("Sitemaps (*.xml)|*.xml|All Files (*.*)|*.*"));
-    QVERIFY(e->tree().empty());
-    QVERIFY(e->saved());
+    QVERIFY(e->document().tree().empty());
+    QVERIFY(e->document().saved());
 }
 
 void ImportTest::folderIntoTheSelectedFolder()
 {
     Editor e;
     CopyTree(kData + "/site", e.dir.path() + "/www/site");
-    e->btnAddFolder->click();
-    e->btnAddFolder->click();  // "New Folder", selected
-    e->btnAddFolder->click();
-    e->selectNode(e->tree().nodeAt(1));
+    controls(e).addFolder->click();
+    controls(e).addFolder->click();  // "New Folder", selected
+    controls(e).addFolder->click();
+    e->treeEditor().selectNode(e->document().tree().nodeAt(1));
 
     e.import(e.dir.path() + "/www/site");
     QVERIFY2(e.prompts.log.filter("error").isEmpty(), qPrintable(e.prompts.log.join('\n')));
@@ -160,10 +162,10 @@ void ImportTest::folderIntoTheSelectedFolder()
             "      Tom &lt;b&gt; said &quot;hi&quot; \u2014 Caf\u00e9 \u00e9t\u00e9 -> site/about.html"}));
     // The imported folder is selected, shown open and in the panel; the project is unsaved.
     QCOMPARE(e.selectedCaption(), QString("Home &amp; Garden"));
-    QVERIFY(e->Tree2->isExpanded(e->treeModel().indexOf(e->selectedNode())));
-    QCOMPARE(e->txtCaption->text(), QString("Home &amp; Garden"));
-    QCOMPARE(e->txtURL->text(), QString("site/index.html"));
-    QVERIFY(!e->saved());
+    QVERIFY(controls(e).tree->isExpanded(e->document().model().indexOf(e->treeEditor().selectedNode())));
+    QCOMPARE(controls(e).caption->text(), QString("Home &amp; Garden"));
+    QCOMPARE(controls(e).link->text(), QString("site/index.html"));
+    QVERIFY(!e->document().saved());
     // The next dialog starts where the site was.
     e.import(std::nullopt);
     QCOMPARE(e.prompts.fileRequests.last().directory, e.dir.path() + "/www/");
@@ -172,62 +174,62 @@ void ImportTest::folderIntoTheSelectedFolder()
 void ImportTest::oneUndoableStep()
 {
     Editor e;
-    e->btnAddFolder->click();
-    e->btnAddDoc->click();
-    e->selectNode(e->tree().root());
+    controls(e).addFolder->click();
+    controls(e).addDocument->click();
+    e->treeEditor().selectNode(e->document().tree().root());
     e.prompts.fileNames.push_back(e.dir.path() + "/saved.dnx");
-    e->mnuSaveAs->trigger();
-    QVERIFY(e->saved());
+    controls(e).saveAsAction->trigger();
+    QVERIFY(e->document().saved());
     const QStringList before = e.outline();
 
     e.import(kData + "/sitemap.xml");
     const QStringList imported = e.outline();
     QCOMPARE(imported.size(), before.size() + 8);
-    QVERIFY(!e->saved());
-    QCOMPARE(e->undoStack().undoText(), QString("Import"));
+    QVERIFY(!e->document().saved());
+    QCOMPARE(e->document().undoStack().undoText(), QString("Import"));
 
     // One undo takes the whole site back, with the selection and the saved indicator.
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QCOMPARE(e.outline(), before);
     QCOMPARE(e.selectedCaption(), QString("Root Folder"));
-    QVERIFY(e->saved());
+    QVERIFY(e->document().saved());
     e.keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     QCOMPARE(e.outline(), imported);
     QCOMPARE(e.selectedCaption(), QString("example.com"));
-    QVERIFY(e->isExpanded(e->selectedNode()));
-    QVERIFY(!e->saved());
+    QVERIFY(e->treeEditor().isExpanded(e->treeEditor().selectedNode()));
+    QVERIFY(!e->document().saved());
 }
 
 void ImportTest::sitemapIntoAnEmptyTreeAndBesideADocument()
 {
     Editor e;
     e.import(kData + "/sitemap.xml");
-    QCOMPARE(e->tree().topLevel().size(), std::size_t(1));
-    QCOMPARE(ToQt(e->tree().root()->caption()), QString("example.com"));
-    QCOMPARE(e->tree().count(), std::size_t(8));
+    QCOMPARE(e->document().tree().topLevel().size(), std::size_t(1));
+    QCOMPARE(ToQt(e->document().tree().root()->caption()), QString("example.com"));
+    QCOMPARE(e->document().tree().count(), std::size_t(8));
     QCOMPARE(e.selectedCaption(), QString("example.com"));
 
     // With a document selected the site goes into the document's folder.
-    e->selectNode(e->tree().nodeAt(1));  // about.html
+    e->treeEditor().selectNode(e->document().tree().nodeAt(1));  // about.html
     e.import(kData + "/sitemap.xml");
-    QCOMPARE(e->tree().count(), std::size_t(16));
-    const TreeNode* second = e->tree().root()->child(e->tree().root()->childCount() - 1);
+    QCOMPARE(e->document().tree().count(), std::size_t(16));
+    const TreeNode* second = e->document().tree().root()->child(e->document().tree().root()->childCount() - 1);
     QCOMPARE(ToQt(second->caption()), QString("example.com"));
     QCOMPARE(e.selectedCaption(), QString("example.com"));
-    QCOMPARE(e->selectedNode(), second);
+    QCOMPARE(e->treeEditor().selectedNode(), second);
 }
 
 void ImportTest::badSiteOrCancelChangesNothing()
 {
     Editor e;
-    e->btnAddFolder->click();
-    e->btnAddDoc->click();
+    controls(e).addFolder->click();
+    controls(e).addDocument->click();
     e.prompts.fileNames.push_back(e.dir.path() + "/saved.dnx");
-    e->mnuSaveAs->trigger();
-    QVERIFY(e->saved());
+    controls(e).saveAsAction->trigger();
+    QVERIFY(e->document().saved());
     const QStringList before = e.outline();
-    const TreeNode* selected = e->selectedNode();
-    const int steps = e->undoStack().count();
+    const TreeNode* selected = e->treeEditor().selectedNode();
+    const int steps = e->document().undoStack().count();
 
     const QString site = e.dir.path() + "/site";
     CopyTree(kData + "/site", site);
@@ -244,9 +246,9 @@ void ImportTest::badSiteOrCancelChangesNothing()
              "error: Cannot open file " + e.dir.path() + "/none.xml: No such file or directory.");
     e.import(std::nullopt);
     QCOMPARE(e.outline(), before);
-    QCOMPARE(e->selectedNode(), selected);
-    QVERIFY(e->saved());
-    QCOMPARE(e->undoStack().count(), steps);
+    QCOMPARE(e->treeEditor().selectedNode(), selected);
+    QVERIFY(e->document().saved());
+    QCOMPARE(e->document().undoStack().count(), steps);
 }
 
 void ImportTest::savedProjectMatchesTheCommandLine()
@@ -256,8 +258,8 @@ void ImportTest::savedProjectMatchesTheCommandLine()
     CopyTree(kData + "/site", www + "/site");
     e.import(www + "/site");
     e.prompts.fileNames.push_back(www + "/editor.dnx");
-    e->mnuSaveAs->trigger();
-    QVERIFY(e->saved());
+    controls(e).saveAsAction->trigger();
+    QVERIFY(e->document().saved());
 
     QProcess cli;
     cli.start(QStringLiteral(DENDRIX_APP_DIR "dendrix-cli"),
@@ -269,14 +271,14 @@ void ImportTest::savedProjectMatchesTheCommandLine()
     QCOMPARE(editor, ReadAll(www + "/cli.dnx"));
 
     // Once the project has a file, links start from its folder.
-    e->selectNode(e->tree().root());
+    e->treeEditor().selectNode(e->document().tree().root());
     e.import(www + "/site/blog");
-    QCOMPARE(ToQt(e->selectedNode()->link()), QString("site/blog/index.htm"));
+    QCOMPARE(ToQt(e->treeEditor().selectedNode()->link()), QString("site/blog/index.htm"));
     e.prompts.fileNames.push_back(www + "/sub/p.dnx");
     QDir().mkpath(www + "/sub");
-    e->mnuSaveAs->trigger();
+    controls(e).saveAsAction->trigger();
     e.import(www + "/site/blog");
-    QCOMPARE(ToQt(e->selectedNode()->link()), QString("../site/blog/index.htm"));
+    QCOMPARE(ToQt(e->treeEditor().selectedNode()->link()), QString("../site/blog/index.htm"));
 }
 
 void ImportTest::dialogChoosesAFolderOrAFile()

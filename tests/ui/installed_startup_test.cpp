@@ -5,6 +5,7 @@
 #include "app_folder.h"
 #include "byte_text.h"
 #include "file_association.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
 #include "scripted_prompts.h"
@@ -19,6 +20,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
@@ -67,23 +69,23 @@ private slots:
         MemoryRegistry registry;
         platform::FileAssociation association(registry, "/usr/bin/dendrix");
         StartUp start(prompts, association, installed());
-        TForm1& form = start.mainWindow();
+        MainWindow& form = start.mainWindow();
 
         QCOMPARE(prompts.log, QStringList());
         QCOMPARE(form.appDir(), mine());
         QCOMPARE(Read(mine() + "out/index.html"), QByteArray("<html></html>"));
         // The main window listed the copied out folder's custom images when it was created.
-        QCOMPARE(form.boxImg->findText(QStringLiteral("ftv2doc_1.gif")), 0);
+        QCOMPARE(controls(&form).image->findText(QStringLiteral("ftv2doc_1.gif")), 0);
 
-        form.btnOPEN->click();
-        form.btnBrowseOUT->click();
-        form.btnMoreHelp->click();
+        controls(&form).open->click();
+        controls(&form).browseOut->click();
+        controls(&form).help->click();
         QCOMPARE(prompts.log, (QStringList{"openDialog: " + mine() + "Projects", "explore: " + mine() + "out",
                                            "open: " + share() + "Help/index.htm"}));
 
-        form.OpenProject(mine() + "Projects/Sample.dnx");
+        form.openProject(mine() + "Projects/Sample.dnx");
         prompts.log.clear();
-        form.btnBuild->click();
+        controls(&form).build->click();
         QCOMPARE(prompts.log, QStringList());
         QVERIFY(Read(mine() + "out/Ramulet.js").contains("foldersTree"));
         QVERIFY(QFile::exists(mine() + "out/Ramuletstyle.css"));
@@ -100,7 +102,7 @@ private slots:
         StartUp start(prompts, association, installed());
         QCOMPARE(prompts.log, QStringList{"error: Cannot find the program's files in " + share() + "out."});
         QCOMPARE(start.mainWindow().appDir(), mine());
-        QVERIFY(start.mainWindow().btnBuild->isEnabled());
+        QVERIFY(controls(&start.mainWindow()).build->isEnabled());
     }
 };
 

@@ -1,6 +1,7 @@
 // The keyboard: a held Esc, every shortcut from wherever the focus is, and the find field.
 
 #include "byte_text.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
@@ -20,6 +21,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::FindCaption;
 using test::ScriptedPrompts;
 using test::ShowActive;
@@ -30,31 +32,31 @@ namespace {
 struct Editor {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Editor()
     {
         QDir(dir.path()).mkpath("out");
-        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
-        form->CreateColorsForm();
-        TreeModel& m = form->treeModel();
+        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
+        form->colorsDialog();
+        TreeModel& m = form->document().model();
         TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
         TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
         m.addNode(a, "A1", nkDocument, DocumentRecord());
         TreeNode* b = m.addNode(r, "B", nkDocument, DocumentRecord());
         m.setRecordField(b, TreeModel::Field::Link, "about/Team.html");
         m.addNode(r, "C", nkDocument, DocumentRecord());
-        form->expandNode(r);
+        form->treeEditor().expandNode(r);
         ShowActive(*form);
     }
-    TForm1* operator->() { return form.get(); }
-    TreeNode* find(const char* caption) { return FindCaption(form->tree(), caption); }
+    MainWindow* operator->() { return form.get(); }
+    TreeNode* find(const char* caption) { return FindCaption(form->document().tree(), caption); }
     void select(const char* caption)
     {
-        form->selectNode(find(caption));
-        form->ShowNodeProperties(find(caption));
+        form->treeEditor().selectNode(find(caption));
+        form->propertyPanel().showNode(find(caption));
     }
-    QString selected() { return form->selectedNode() ? ToQt(form->selectedNode()->caption()) : QString(); }
+    QString selected() { return form->treeEditor().selectedNode() ? ToQt(form->treeEditor().selectedNode()->caption()) : QString(); }
     // A key as the window system delivers it: through the window, to the focused control.
     void windowKey(QEvent::Type type, int key, ulong timestamp, bool autoRepeat = false)
     {
@@ -92,7 +94,7 @@ void KeyboardTest::heldEscapeRemovesOneNode()
     QFETCH(QString, repeats);
     Editor e;
     e.select("C");
-    e->Tree2->setFocus();
+    controls(e).tree->setFocus();
     ulong t = 1000;
     e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t);
     for (int i = 0; i < 20; ++i) {
@@ -105,7 +107,7 @@ void KeyboardTest::heldEscapeRemovesOneNode()
             e.windowKey(QEvent::KeyPress, Qt::Key_Escape, stamp);
         }
     }
-    QCOMPARE(e->tree().count(), std::size_t(4));
+    QCOMPARE(e->document().tree().count(), std::size_t(4));
     QCOMPARE(e.selected(), QString("B"));
     e.windowKey(QEvent::KeyRelease, Qt::Key_Escape, t += 33);
 
@@ -113,7 +115,7 @@ void KeyboardTest::heldEscapeRemovesOneNode()
     QTest::qWait(30);  // a person's finger takes at least this long
     e.windowKey(QEvent::KeyPress, Qt::Key_Escape, t += 200);
     e.windowKey(QEvent::KeyRelease, Qt::Key_Escape, t += 80);
-    QCOMPARE(e->tree().count(), std::size_t(3));
+    QCOMPARE(e->document().tree().count(), std::size_t(3));
     QVERIFY(e.prompts.log.isEmpty());
 }
 
@@ -157,7 +159,7 @@ void KeyboardTest::shortcutsFromAnyFocus()
     e.prompts.fileNames.push_back(file);
     press(QKeySequence(Qt::CTRL | Qt::Key_S));
     QVERIFY(QFile::exists(file));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
     e.prompts.fileNames.push_back(std::nullopt);
     press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QCOMPARE(e.prompts.entries("saveDialog").size(), 2);
@@ -171,18 +173,18 @@ void KeyboardTest::shortcutsFromAnyFocus()
 
     // F2 opens the caption editor on the selected node.
     press(QKeySequence(Qt::Key_F2));
-    QVERIFY(e->Tree2->isEditing());
+    QVERIFY(controls(e).tree->isEditing());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // cancels the edit, removes nothing
-    QTRY_VERIFY(!e->Tree2->isEditing());
-    QCOMPARE(e->tree().count(), std::size_t(5));
+    QTRY_VERIFY(!controls(e).tree->isEditing());
+    QCOMPARE(e->document().tree().count(), std::size_t(5));
 
     // Ctrl+N starts afresh (no question: saved); Ctrl+O opens the saved file.
     press(QKeySequence(Qt::CTRL | Qt::Key_N));
-    QVERIFY(e->tree().empty());
+    QVERIFY(e->document().tree().empty());
     e.prompts.fileNames.push_back(file);
     press(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QCOMPARE(e->tree().count(), std::size_t(5));
-    QCOMPARE(e->FProjectFile, file);
+    QCOMPARE(e->document().tree().count(), std::size_t(5));
+    QCOMPARE(e->document().fileName(), file);
     QVERIFY(e.prompts.entries("error").isEmpty());
 }
 
@@ -190,43 +192,43 @@ void KeyboardTest::deleteInATextFieldEditsTheText()
 {
     Editor e;
     e.select("B");
-    e->txtCaption->setFocus();
-    e->txtCaption->setCursorPosition(0);
-    QTest::keyClick(e->txtCaption, Qt::Key_Delete);
-    QCOMPARE(e->tree().count(), std::size_t(5));
+    controls(e).caption->setFocus();
+    controls(e).caption->setCursorPosition(0);
+    QTest::keyClick(controls(e).caption, Qt::Key_Delete);
+    QCOMPARE(e->document().tree().count(), std::size_t(5));
     QCOMPARE(e.find("B"), nullptr);  // the caption lost its only letter
-    e->Tree2->setFocus();
-    QTest::keyClick(e->Tree2, Qt::Key_Delete);
-    QCOMPARE(e->tree().count(), std::size_t(4));
+    controls(e).tree->setFocus();
+    QTest::keyClick(controls(e).tree, Qt::Key_Delete);
+    QCOMPARE(e->document().tree().count(), std::size_t(4));
 }
 
 void KeyboardTest::findField()
 {
     Editor e;
     e.select("r");
-    e->Tree2->setFocus();
-    QTest::keySequence(e->Tree2, QKeySequence(Qt::CTRL | Qt::Key_F));
-    QVERIFY(e->txtFind->isVisible());
-    QCOMPARE(QApplication::focusWidget(), e->txtFind);
-    QVERIFY(e->txtFind->geometry().bottom() < e->Tree2->geometry().top());
+    controls(e).tree->setFocus();
+    QTest::keySequence(controls(e).tree, QKeySequence(Qt::CTRL | Qt::Key_F));
+    QVERIFY(controls(e).find->isVisible());
+    QCOMPARE(QApplication::focusWidget(), controls(e).find);
+    QVERIFY(controls(e).find->geometry().bottom() < controls(e).tree->geometry().top());
 
-    QTest::keyClicks(e->txtFind, "a");  // "A" by its caption, in any case
+    QTest::keyClicks(controls(e).find, "a");  // "A" by its caption, in any case
     QCOMPARE(e.selected(), QString("A"));
-    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QTest::keyClick(controls(e).find, Qt::Key_Return);
     QCOMPARE(e.selected(), QString("A1"));
-    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QTest::keyClick(controls(e).find, Qt::Key_Return);
     QCOMPARE(e.selected(), QString("B"));  // by its link
-    QTest::keyClick(e->txtFind, Qt::Key_Return);
+    QTest::keyClick(controls(e).find, Qt::Key_Return);
     QCOMPARE(e.selected(), QString("A"));  // around from the top
-    QTest::keyClicks(e->txtFind, "zz");
+    QTest::keyClicks(controls(e).find, "zz");
     QCOMPARE(e.selected(), QString("A"));  // no match: the selection stays
-    QCOMPARE(e->txtCaption->text(), QString("A"));
+    QCOMPARE(controls(e).caption->text(), QString("A"));
 
-    QTest::keyClick(e->txtFind, Qt::Key_Escape);
-    QVERIFY(!e->txtFind->isVisible());
-    QCOMPARE(e->tree().count(), std::size_t(5));
-    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235, 441));
-    QVERIFY(!e->undoStack().canUndo());
+    QTest::keyClick(controls(e).find, Qt::Key_Escape);
+    QVERIFY(!controls(e).find->isVisible());
+    QCOMPARE(e->document().tree().count(), std::size_t(5));
+    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235, 441));
+    QVERIFY(!e->document().undoStack().canUndo());
 }
 
 void KeyboardTest::helpPageListsEveryShortcut()

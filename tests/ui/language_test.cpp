@@ -1,9 +1,10 @@
 // The language file across the three windows, built in the program's start-up order.
 
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 #include "byte_text.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "file_association.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
 #include "prompts.h"
@@ -32,6 +33,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
@@ -52,59 +54,59 @@ QByteArray NumberedLines(int count, const std::map<int, QByteArray>& texts = {})
 // The main window's lines in the order it assigns them, with where each one lands.
 struct MainLine {
     int line;
-    std::function<QString(TForm1&)> text;
+    std::function<QString(MainWindow&)> text;
 };
 
 const std::vector<MainLine>& MainLines()
 {
     static const std::vector<MainLine> lines = {
-        {7, [](TForm1& f) { return f.btnAddFolder->text(); }},
-        {8, [](TForm1& f) { return f.btnAddDoc->text(); }},
-        {9, [](TForm1& f) { return f.btnRemove->text(); }},
-        {10, [](TForm1& f) { return f.GroupBox1->title(); }},
-        {11, [](TForm1& f) { return f.lblTFRAME->text(); }},
-        {12, [](TForm1& f) { return f.chkUSETEXTLINKS->text(); }},
-        {13, [](TForm1& f) { return f.btnColors->toolTip(); }},
-        {14, [](TForm1& f) { return f.GroupBox3->title(); }},
-        {15, [](TForm1& f) { return f.btnNew->text(); }},
-        {16, [](TForm1& f) { return f.btnOPEN->toolTip(); }},
-        {17, [](TForm1& f) { return f.btnSAVE->toolTip(); }},
-        {18, [](TForm1& f) { return f.btnBuild_Test->text(); }},
-        {19, [](TForm1& f) { return f.btnBuild->text(); }},
-        {20, [](TForm1& f) { return f.btnBrowseOUT->text(); }},
-        {21, [](TForm1& f) { return f.Memo1->toPlainText(); }},
-        {22, [](TForm1& f) { return f.btnMoreHelp->text(); }},
-        {45, [](TForm1& f) { return f.version(); }},
-        {44, [](TForm1& f) { return f.FTitle; }},
-        {47, [](TForm1& f) { return f.messages().NoItemsToBuild; }},
-        {48, [](TForm1& f) { return f.messages().SaveChangesTo; }},
-        {49, [](TForm1& f) { return f.messages().SaveChangesProject; }},
-        {51, [](TForm1& f) { return f.lblLinkTarget->text(); }},
-        {52, [](TForm1& f) { return f.boxTarget->itemText(0); }},
-        {53, [](TForm1& f) { return f.boxTarget->itemText(1); }},
-        {54, [](TForm1& f) { return f.lblInitialState->text(); }},
-        {55, [](TForm1& f) { return f.boxOpenFolder->itemText(0); }},
-        {56, [](TForm1& f) { return f.boxOpenFolder->itemText(1); }},
-        {57, [](TForm1& f) { return f.lblImage->text(); }},
-        {59, [](TForm1& f) { return f.messages().NewFolder; }},
-        {60, [](TForm1& f) { return f.messages().NewDocument; }},
-        {61, [](TForm1& f) { return f.messages().RootFolder; }},
-        {63, [](TForm1& f) { return f.messages().SameNode; }},
-        {64, [](TForm1& f) { return f.messages().CantDragRoot; }},
-        {65, [](TForm1& f) { return f.messages().ParentOntoChild; }},
-        {66, [](TForm1& f) { return f.messages().SelectFolder; }},
-        {67, [](TForm1& f) { return f.messages().NothingSelected; }},
-        {68, [](TForm1& f) { return f.messages().RemoveRoot; }},
-        {69, [](TForm1& f) { return f.messages().NoItemsToSave; }},
-        {70, [](TForm1& f) { return f.messages().SaveAsHint; }},
-        {71, [](TForm1& f) { return f.messages().SaveHint; }},
-        {72, [](TForm1& f) { return f.messages().NewerVersion; }},
-        {73, [](TForm1& f) { return f.messages().NotProjectFile; }},
-        {75, [](TForm1& f) { return f.lblCaption->text(); }},
-        {76, [](TForm1& f) { return f.lblLink->text(); }},
-        {77, [](TForm1& f) { return f.GroupBox2->title(); }},
-        {79, [](TForm1& f) { return f.mnuSave->text(); }},
-        {80, [](TForm1& f) { return f.mnuSaveAs->text(); }},
+        {7, [](MainWindow& f) { return controls(&f).addFolder->text(); }},
+        {8, [](MainWindow& f) { return controls(&f).addDocument->text(); }},
+        {9, [](MainWindow& f) { return controls(&f).remove->text(); }},
+        {10, [](MainWindow& f) { return controls(&f).properties->title(); }},
+        {11, [](MainWindow& f) { return controls(&f).frameLabel->text(); }},
+        {12, [](MainWindow& f) { return controls(&f).textLinks->text(); }},
+        {13, [](MainWindow& f) { return controls(&f).colors->toolTip(); }},
+        {14, [](MainWindow& f) { return controls(&f).project->title(); }},
+        {15, [](MainWindow& f) { return controls(&f).newProject->text(); }},
+        {16, [](MainWindow& f) { return controls(&f).open->toolTip(); }},
+        {17, [](MainWindow& f) { return controls(&f).save->toolTip(); }},
+        {18, [](MainWindow& f) { return controls(&f).buildTest->text(); }},
+        {19, [](MainWindow& f) { return controls(&f).build->text(); }},
+        {20, [](MainWindow& f) { return controls(&f).browseOut->text(); }},
+        {21, [](MainWindow& f) { return controls(&f).helpText->toPlainText(); }},
+        {22, [](MainWindow& f) { return controls(&f).help->text(); }},
+        {45, [](MainWindow& f) { return f.version(); }},
+        {44, [](MainWindow& f) { return f.title(); }},
+        {47, [](MainWindow& f) { return f.messages().NoItemsToBuild; }},
+        {48, [](MainWindow& f) { return f.messages().SaveChangesTo; }},
+        {49, [](MainWindow& f) { return f.messages().SaveChangesProject; }},
+        {51, [](MainWindow& f) { return controls(&f).targetLabel->text(); }},
+        {52, [](MainWindow& f) { return controls(&f).target->itemText(0); }},
+        {53, [](MainWindow& f) { return controls(&f).target->itemText(1); }},
+        {54, [](MainWindow& f) { return controls(&f).stateLabel->text(); }},
+        {55, [](MainWindow& f) { return controls(&f).state->itemText(0); }},
+        {56, [](MainWindow& f) { return controls(&f).state->itemText(1); }},
+        {57, [](MainWindow& f) { return controls(&f).imageLabel->text(); }},
+        {59, [](MainWindow& f) { return f.messages().NewFolder; }},
+        {60, [](MainWindow& f) { return f.messages().NewDocument; }},
+        {61, [](MainWindow& f) { return f.messages().RootFolder; }},
+        {63, [](MainWindow& f) { return f.messages().SameNode; }},
+        {64, [](MainWindow& f) { return f.messages().CantDragRoot; }},
+        {65, [](MainWindow& f) { return f.messages().ParentOntoChild; }},
+        {66, [](MainWindow& f) { return f.messages().SelectFolder; }},
+        {67, [](MainWindow& f) { return f.messages().NothingSelected; }},
+        {68, [](MainWindow& f) { return f.messages().RemoveRoot; }},
+        {69, [](MainWindow& f) { return f.messages().NoItemsToSave; }},
+        {70, [](MainWindow& f) { return f.messages().SaveAsHint; }},
+        {71, [](MainWindow& f) { return f.messages().SaveHint; }},
+        {72, [](MainWindow& f) { return f.messages().NewerVersion; }},
+        {73, [](MainWindow& f) { return f.messages().NotProjectFile; }},
+        {75, [](MainWindow& f) { return controls(&f).captionLabel->text(); }},
+        {76, [](MainWindow& f) { return controls(&f).linkLabel->text(); }},
+        {77, [](MainWindow& f) { return controls(&f).globals->title(); }},
+        {79, [](MainWindow& f) { return controls(&f).saveAction->text(); }},
+        {80, [](MainWindow& f) { return controls(&f).saveAsAction->text(); }},
     };
     return lines;
 }
@@ -117,14 +119,14 @@ struct StartedWindows {
     MemoryRegistry registry;
     platform::FileAssociation association{registry, "/opt/dendrix/dendrix"};
     StartUp start;
-    TForm1* form;
+    MainWindow* form;
 
     explicit StartedWindows(const QString& appDir)
         : start(prompts, association, AppFolder::Portable(FromQt(appDir))), form(&start.mainWindow())
     {
     }
-    TfrmColors* frmColors() { return form->frmColors(); }
-    TfrmAskToAssociate* frmAskToAssociate() { return form->frmAskToAssociate(); }
+    ColorsDialog* colorsDialogIfCreated() { return form->colorsDialogIfCreated(); }
+    AssociationPrompt* associationPrompt() { return form->associationPrompt(); }
 
     template <class T>
     static T* child(QWidget* window, const char* name)
@@ -136,12 +138,12 @@ struct StartedWindows {
     template <class T>
     T* colors(const char* name)
     {
-        return child<T>(frmColors(), name);
+        return child<T>(colorsDialogIfCreated(), name);
     }
     template <class T>
     T* prompt(const char* name)
     {
-        return child<T>(frmAskToAssociate(), name);
+        return child<T>(associationPrompt(), name);
     }
 };
 
@@ -176,11 +178,11 @@ private slots:
     {
         QFETCH(int, count);
         ScriptedPrompts prompts;
-        TForm1 builtIn(prompts, appDir());
+        MainWindow builtIn(prompts, appDir());
         QVERIFY(prompts.log.isEmpty());
 
         writeLang(NumberedLines(count));
-        TForm1 form(prompts, appDir());
+        MainWindow form(prompts, appDir());
 
         int missing = -1;
         for (const MainLine& l : MainLines()) {
@@ -248,31 +250,30 @@ private slots:
         StartedWindows w(appDir());
 
         QCOMPARE(w.prompts.log, errors);
-        QCOMPARE(w.form->btnAddFolder->text(), addFolder);
-        QCOMPARE(w.form->FTitle, title);
+        QCOMPARE(controls(w.form).addFolder->text(), addFolder);
+        QCOMPARE(w.form->title(), title);
         for (const char* list : {"boxLinkStyle", "boxVisitedLinkStyle", "boxActivatedLinkStyle"}) {
             QCOMPARE(w.colors<QComboBox>(list)->itemText(3), thirdStyle);
             QCOMPARE(w.colors<QComboBox>(list)->currentIndex(), 0);
         }
         QCOMPARE(w.colors<QLabel>("lblNote")->text(), note);
         QCOMPARE(w.prompt<QLabel>("Label1")->text(), promptLine);
-        QCOMPARE(w.frmAskToAssociate()->windowTitle(), promptTitle);
-        QVERIFY(!w.frmColors()->isVisible());
-        QVERIFY(!w.frmAskToAssociate()->isVisible());
+        QCOMPARE(w.associationPrompt()->windowTitle(), promptTitle);
+        QVERIFY(!w.colorsDialogIfCreated()->isVisible());
+        QVERIFY(!w.associationPrompt()->isVisible());
         QCOMPARE(ApplicationTitle(), QStringLiteral("Dendrix"));
 
-        // The main window works after its error; New builds a fresh colors dialog, which
-        // reads the file again and reports again.
+        // The main window works after its error; New resets the document that the same colors
+        // dialog shows, without reading the file again.
         w.prompts.log.clear();
-        w.form->btnAddFolderClick();
-        QCOMPARE(w.form->tree().count(), std::size_t{1});
-        const QStringList colorsError = errors.size() > 1 ? QStringList{errors[1]} : QStringList();
-        w.form->SetSavedState(true);
-        const QPointer<TfrmColors> before = w.frmColors();
-        w.form->btnNewClick();
-        QVERIFY(before.isNull() && w.frmColors());
-        QCOMPARE(w.prompts.log, colorsError);
-        QVERIFY(w.form->tree().empty());  // New finished all the same
+        w.form->treeEditor().addFolder();
+        QCOMPARE(w.form->document().tree().count(), std::size_t{1});
+        w.form->document().setSaved(true);
+        const QPointer<ColorsDialog> before = w.colorsDialogIfCreated();
+        w.form->newProject();
+        QVERIFY(!before.isNull() && before == w.colorsDialogIfCreated());
+        QCOMPARE(w.prompts.log, QStringList());
+        QVERIFY(w.form->document().tree().empty());  // New finished all the same
         QCOMPARE(w.colors<QComboBox>("boxLinkStyle")->itemText(3), thirdStyle);
     }
 
@@ -284,9 +285,9 @@ private slots:
         StartedWindows w(appDir());
         const QString error = "error: Cannot open file " + appDir() + "Lang.ini: Input/output error.";
         QCOMPARE(w.prompts.log, QStringList({error, error, error}));
-        QCOMPARE(w.form->btnAddFolder->text(), QStringLiteral("New Folder"));
-        QCOMPARE(w.frmColors()->windowTitle(), QStringLiteral("Colors and Styles"));
-        QCOMPARE(w.frmAskToAssociate()->windowTitle(), QStringLiteral("Dendrix"));
+        QCOMPARE(controls(w.form).addFolder->text(), QStringLiteral("New Folder"));
+        QCOMPARE(w.colorsDialogIfCreated()->windowTitle(), QStringLiteral("Colors and Styles"));
+        QCOMPARE(w.associationPrompt()->windowTitle(), QStringLiteral("Dendrix"));
     }
 
     // The import's two lines follow the web options; a file that ends before one keeps its
@@ -312,8 +313,8 @@ private slots:
         writeLang(NumberedLines(count));
         StartedWindows w(appDir());
         QVERIFY(w.prompts.log.isEmpty());
-        QCOMPARE(w.form->mnuImport->text(), menuEntry);
-        w.form->mnuImportClick();
+        QCOMPARE(controls(w.form).importAction->text(), menuEntry);
+        w.form->importSite();
         QCOMPARE(w.prompts.fileRequests.size(), 1);
         QCOMPARE(w.prompts.fileRequests.front().folderButton, folderButton);
     }
@@ -332,42 +333,42 @@ private slots:
                                 "L81, the first web option line\r\n";
         writeLang(file);
         StartedWindows w(appDir());
-        TForm1& f = *w.form;
+        MainWindow& f = *w.form;
         QVERIFY(w.prompts.log.isEmpty());
 
-        QCOMPARE(f.GroupBox1->title(), QStringLiteral("   "));
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("one\ntwo\nthree"));
-        QCOMPARE(f.Memo1->document()->blockCount(), 3);
+        QCOMPARE(controls(&f).properties->title(), QStringLiteral("   "));
+        QCOMPARE(controls(&f).helpText->toPlainText(), QStringLiteral("one\ntwo\nthree"));
+        QCOMPARE(controls(&f).helpText->document()->blockCount(), 3);
         QCOMPARE(FromQt(f.version()), std::string("2.1\xB2"));
-        QCOMPARE(FromQt(f.FTitle), std::string(" Baum  2.1\xB2"));
+        QCOMPARE(FromQt(f.title()), std::string(" Baum  2.1\xB2"));
         QCOMPARE(f.windowTitle(), QStringLiteral("Dendrix 2.1"));
-        QCOMPARE(w.frmAskToAssociate()->windowTitle(), QStringLiteral(" Baum "));
-        QCOMPARE(f.mnuSaveAs->text(), QStringLiteral("L80"));
+        QCOMPARE(w.associationPrompt()->windowTitle(), QStringLiteral(" Baum "));
+        QCOMPARE(controls(&f).saveAsAction->text(), QStringLiteral("L80"));
         // The image box stands in for its hidden label.
-        QCOMPARE(f.boxImg->lineEdit()->placeholderText(), QStringLiteral("L57"));
+        QCOMPARE(controls(&f).image->lineEdit()->placeholderText(), QStringLiteral("L57"));
 
         // The Save hint: line 17 at start-up, then 71 and 70 as the state changes.
-        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L17"));
-        f.SetSavedState(false);
-        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L71"));
-        f.SetSavedState(true);
-        QCOMPARE(f.btnSAVE->toolTip(), QStringLiteral("L70"));
+        QCOMPARE(controls(&f).save->toolTip(), QStringLiteral("L17"));
+        f.document().setSaved(false);
+        QCOMPARE(controls(&f).save->toolTip(), QStringLiteral("L71"));
+        f.document().setSaved(true);
+        QCOMPARE(controls(&f).save->toolTip(), QStringLiteral("L70"));
 
         // New nodes get lines 61, 59 and 60, bytes unchanged.
-        f.btnAddFolderClick();
-        TreeNode* root = f.tree().nodeAt(0);
+        f.treeEditor().addFolder();
+        TreeNode* root = f.document().tree().nodeAt(0);
         QCOMPARE(root->caption(), std::string("Wurzel \xFF"));
-        f.selectNode(root);
-        f.btnAddFolderClick();
-        QCOMPARE(f.tree().nodeAt(1)->caption(), std::string("Ordner \xE4"));
-        f.selectNode(root);
-        f.btnAddDocClick();
-        QCOMPARE(f.tree().nodeAt(2)->caption(), std::string("Dokument \x80\x81"));
+        f.treeEditor().selectNode(root);
+        f.treeEditor().addFolder();
+        QCOMPARE(f.document().tree().nodeAt(1)->caption(), std::string("Ordner \xE4"));
+        f.treeEditor().selectNode(root);
+        f.treeEditor().addDocument();
+        QCOMPARE(f.document().tree().nodeAt(2)->caption(), std::string("Dokument \x80\x81"));
 
         // They reach the saved file unchanged, and the title is built from lines 44 and 45.
         const QString saved = dir.filePath(QStringLiteral("site.dnx"));
         w.prompts.fileNames.push_back(saved);
-        f.mnuSaveAsClick();
+        f.saveAs();
         QFile project(saved);
         QVERIFY(project.open(QIODevice::ReadOnly));
         const QByteArray bytes = project.readAll();
@@ -375,11 +376,11 @@ private slots:
         QCOMPARE(FromQt(f.windowTitle()), std::string("site.dnx -  Baum  2.1\xB2"));
 
         // Entry 0 of the link-target list shows line 52 until the frame name is next written.
-        QCOMPARE(f.boxTarget->itemText(0), QStringLiteral("Hauptrahmen"));
-        f.txtTFRAME->setFocus();
-        QTest::keyClicks(f.txtTFRAME, "x");
-        QCOMPARE(f.boxTarget->itemText(0), QStringLiteral("main_framex"));
-        QCOMPARE(f.boxTarget->itemText(1), QStringLiteral("L53"));
+        QCOMPARE(controls(&f).target->itemText(0), QStringLiteral("Hauptrahmen"));
+        controls(&f).frame->setFocus();
+        QTest::keyClicks(controls(&f).frame, "x");
+        QCOMPARE(controls(&f).target->itemText(0), QStringLiteral("main_framex"));
+        QCOMPARE(controls(&f).target->itemText(1), QStringLiteral("L53"));
     }
 };
 

@@ -1,5 +1,7 @@
+#include "main_controls.h"
 #include "main_window.h"
-#include "ask_to_associate.h"
+#include "pictures.h"
+#include "association_prompt.h"
 #include "byte_text.h"
 #include "errors.h"
 #include "file_association.h"
@@ -7,7 +9,6 @@
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
 #include "tree_model.h"
-#include "updating_guard.h"
 #include "window_helpers.h"
 
 #include <QAbstractItemView>
@@ -21,22 +22,32 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <memory>
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
+
+// Options as a project read or an undo puts them in: no step of their own.
+void ApplyOptions(ProjectDocument& document, const GlobalOptions& options)
+{
+    ProjectSettings settings = document.settings();
+    settings.options = options;
+    document.applySettings(settings);
+}
 
 // A shown main window over a temporary application folder whose out/ holds
 // ftv2doc_1.gif, ftv2doc_2.gif and ftv2doc_4.gif.
 struct Editor {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Editor()
     {
@@ -45,14 +56,14 @@ struct Editor {
             QFile f(dir.path() + QString("/out/ftv2doc_%1.gif").arg(n));
             f.open(QIODevice::WriteOnly);
         }
-        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
+        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
         form->show();
         QCoreApplication::processEvents();
     }
-    TForm1& operator*() { return *form; }
-    TForm1* operator->() { return form.get(); }
-    TreeModel& model() { return form->treeModel(); }
-    TreeNode* node(std::size_t n) { return form->tree().nodeAt(n); }
+    MainWindow& operator*() { return *form; }
+    MainWindow* operator->() { return form.get(); }
+    TreeModel& model() { return form->document().model(); }
+    TreeNode* node(std::size_t n) { return form->document().tree().nodeAt(n); }
     TreeNode* add(TreeNode* parent, const char* caption, bool document = false)
     {
         return model().addNode(parent, caption, document ? nkDocument : nkClosedFolder,
@@ -61,21 +72,22 @@ struct Editor {
     QPoint at(TreeNode* n)
     {
         const QModelIndex index = model().indexOf(n);
-        form->Tree2->scrollTo(index);
-        return form->Tree2->visualRect(index).center();
+        controls(form).tree->scrollTo(index);
+        return controls(form).tree->visualRect(index).center();
     }
     void click(TreeNode* n, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTest::mouseClick(form->Tree2->viewport(), button, {}, at(n));
+        QTest::mouseClick(controls(form).tree->viewport(), button, {}, at(n));
     }
     QString shape()
     {
         QStringList out;
-        form->tree().forEach(
+        form->document().tree().forEach(
             [&](const TreeNode* n) { out << QString::number(n->level()) + ':' + ToQt(n->caption()); });
         return out.join(' ');
     }
-    QImage saveButtonImage() { return form->btnSAVE->icon().pixmap(22, 20).toImage(); }
+    int menuHeight() { return form->findChild<QMenuBar*>(QStringLiteral("menuBar"))->height(); }
+    QImage saveButtonImage() { return controls(form).save->icon().pixmap(22, 20).toImage(); }
 };
 
 void PressEsc(QWidget* target, Qt::KeyboardModifiers modifiers = {}, bool autoRepeat = false)
@@ -207,41 +219,42 @@ void MainWindowTest::startState()
 {
     Editor e;
     QCOMPARE(e->windowTitle(), QString("Dendrix 2.1"));
-    QCOMPARE(e->size(), QSize(582, 452));
-    QCOMPARE(e->FVersion, QString("2.1"));
-    QCOMPARE(e->FTitle, QString("Dendrix 2.1"));
-    QCOMPARE(e->FAppDir, e.dir.path() + "/");
-    QVERIFY(e->FProjectFile.isEmpty() && e->FSaved && !e->FUpdating && !e->FScratch);
-    QCOMPARE(e->btnColors->toolTip(), QString("Colors and Styles"));
-    QCOMPARE(e->btnOPEN->toolTip(), QString("Open"));
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
-    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
-    QCOMPARE(e->picSAVED.size(), QSize(22, 20));
-    QCOMPARE(e->picNOT_SAVED.size(), QSize(22, 20));
-    QVERIFY(e->picSAVED.toImage() != e->picNOT_SAVED.toImage());
+    // The designed client area, below the menu bar.
+    QCOMPARE(e->size(), QSize(582, 452 + e.menuHeight()));
+    QCOMPARE(e->version(), QString("2.1"));
+    QCOMPARE(e->title(), QString("Dendrix 2.1"));
+    QCOMPARE(e->appDir(), e.dir.path() + "/");
+    QVERIFY(e->document().fileName().isEmpty() && e->document().saved());
+    QCOMPARE(controls(e).colors->toolTip(), QString("Colors and Styles"));
+    QCOMPARE(controls(e).open->toolTip(), QString("Open"));
+    QCOMPARE(controls(e).save->toolTip(), QString("Save"));
+    QCOMPARE(e.saveButtonImage(), SavedPicture().toImage());
+    QCOMPARE(SavedPicture().size(), QSize(22, 20));
+    QCOMPARE(NotSavedPicture().size(), QSize(22, 20));
+    QVERIFY(SavedPicture().toImage() != NotSavedPicture().toImage());
     QCOMPARE(e->messages().NoItemsToBuild, QString("No items to build!"));
     QCOMPARE(e->messages().NotProjectFile, QString("This isn't Dendrix Project File"));
 
     // Lists: filled, no item shown; the image list stops at the first missing number.
-    for (QComboBox* box : {e->boxTarget, e->boxOpenFolder, e->boxImg}) QCOMPARE(box->currentIndex(), -1);
-    QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
-    QCOMPARE(e->boxTarget->itemText(1), QString("_blank (new window)"));
-    QCOMPARE(e->boxOpenFolder->itemText(1), QString("Opened"));
-    QCOMPARE(e->boxImg->count(), 2);
-    QCOMPARE(e->boxImg->itemText(1), QString("ftv2doc_2.gif"));
-    QVERIFY(e->boxImg->currentText().isEmpty());
-    QVERIFY(e->chkUSETEXTLINKS->isChecked() && !e->chkAutoClose->isChecked());
+    for (QComboBox* box : {controls(e).target, controls(e).state, controls(e).image}) QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(controls(e).target->itemText(0), QString("main_frame"));
+    QCOMPARE(controls(e).target->itemText(1), QString("_blank (new window)"));
+    QCOMPARE(controls(e).state->itemText(1), QString("Opened"));
+    QCOMPARE(controls(e).image->count(), 2);
+    QCOMPARE(controls(e).image->itemText(1), QString("ftv2doc_2.gif"));
+    QVERIFY(controls(e).image->currentText().isEmpty());
+    QVERIFY(controls(e).textLinks->isChecked() && !controls(e).autoClose->isChecked());
 
     // The help panel: 26 read-only lines ending in a web address.
-    const QStringList help = e->Memo1->toPlainText().split('\n');
+    const QStringList help = controls(e).helpText->toPlainText().split('\n');
     QCOMPARE(help.size(), 26);
     QCOMPARE(help[0], QString("Click [Build and Test] or [Build] to generate \"Ramulet.js\"."));
     QCOMPARE(help[8], QString(94, '-'));
     QCOMPARE(help[10], QString("<LINK REL=\"stylesheet\" HREF=\"Ramuletstyle.css\">"));
     QVERIFY(help[25].contains("example.org"));
-    QVERIFY(e->Memo1->isReadOnly());
-    QVERIFY(e->btnMoreHelp->font().bold());
-    QCOMPARE(e->btnMoreHelp->font().pixelSize(), 15);
+    QVERIFY(controls(e).helpText->isReadOnly());
+    QVERIFY(controls(e).help->font().bold());
+    QCOMPARE(controls(e).help->font().pixelSize(), 15);
 
     // Keyboard order, from the first button around to the tree.
     const QStringList expected{
@@ -250,115 +263,116 @@ void MainWindowTest::startState()
         "chkAutoClose",  "btnNew",        "btnOPEN",     "btnSAVE",    "btnBuild_Test",   "btnBuild",
         "btnBrowseOUT",  "Memo1",         "btnMoreHelp", "Tree2"};
     QStringList order;
-    QWidget* w = e->btnAddFolder;
+    QWidget* w = controls(e).addFolder;
     for (int i = 0; i < 200 && order.size() < expected.size(); ++i, w = w->nextInFocusChain())
         if (expected.contains(w->objectName()) && !order.contains(w->objectName())) order << w->objectName();
     QCOMPARE(order, expected);
 
     // The tree: no decoration at the top level, 19 pixels per level, 16 by 22 images.
-    QVERIFY(!e->Tree2->rootIsDecorated());
-    QCOMPARE(e->Tree2->indentation(), 19);
-    QCOMPARE(e->Tree2->iconSize(), QSize(16, 22));
-    QVERIFY(e->Tree2->uniformRowHeights());
+    QVERIFY(!controls(e).tree->rootIsDecorated());
+    QCOMPARE(controls(e).tree->indentation(), 19);
+    QCOMPARE(controls(e).tree->iconSize(), QSize(16, 22));
+    QVERIFY(controls(e).tree->uniformRowHeights());
 }
 
 void MainWindowTest::layoutFollowsTheWindow()
 {
     Editor e;
-    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450);
-    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450));
-    const QRect group = e->GroupBox1->geometry();
-    e->resize(800, 600);
-    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235 + 218, 441 + 148));
-    QCOMPARE(e->GroupBox1->geometry(), group.translated(218, 0));
-    QCOMPARE(e->btnAddFolder->geometry(), QRect(245 + 218, 8, 100, 29));
-    QCOMPARE(e->btnMoreHelp->geometry(), QRect(473 + 218, 422, 104, 26));
-    e->resize(582, 452);
-    QCOMPARE(e->Tree2->geometry(), QRect(3, 8, 235, 441));
-    QCOMPARE(e->GroupBox1->geometry(), group);
+    const int menu = e.menuHeight();
+    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450 + menu);
+    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450 + menu));
+    const QRect group = controls(e).properties->geometry();
+    e->resize(800, 600 + menu);
+    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235 + 218, 441 + 148));
+    QCOMPARE(controls(e).properties->geometry(), group.translated(218, 0));
+    QCOMPARE(controls(e).addFolder->geometry(), QRect(245 + 218, 8, 100, 29));
+    QCOMPARE(controls(e).help->geometry(), QRect(473 + 218, 422, 104, 26));
+    e->resize(582, 452 + menu);
+    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235, 441));
+    QCOMPARE(controls(e).properties->geometry(), group);
 }
 
 void MainWindowTest::addFolder()
 {
     Editor e;
     // Empty tree: the root, shown with every list disabled and "Opened".
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
-    TreeNode* root = e->tree().root();
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
+    TreeNode* root = e->document().tree().root();
     QVERIFY(root);
     QCOMPARE(root->caption(), std::string("Root Folder"));
     QCOMPARE(root->imageIndex(), int(nkClosedFolder));
     QCOMPARE(root->openState(), std::string("0"));
     QCOMPARE(root->target(), std::string("0"));
-    QCOMPARE(e->selectedNode(), root);
-    QVERIFY(!e->boxTarget->isEnabled() && !e->boxOpenFolder->isEnabled() && !e->boxImg->isEnabled());
-    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
-    QCOMPARE(e->txtCaption->text(), QString("Root Folder"));
-    QCOMPARE(e->focusWidget(), e->txtCaption);
-    QCOMPARE(e->txtCaption->selectedText(), QString("Root Folder"));
-    QVERIFY(!e->FSaved);
+    QCOMPARE(e->treeEditor().selectedNode(), root);
+    QVERIFY(!controls(e).target->isEnabled() && !controls(e).state->isEnabled() && !controls(e).image->isEnabled());
+    QCOMPARE(controls(e).state->currentIndex(), 1);
+    QCOMPARE(controls(e).caption->text(), QString("Root Folder"));
+    QCOMPARE(e->focusWidget(), controls(e).caption);
+    QCOMPARE(controls(e).caption->selectedText(), QString("Root Folder"));
+    QVERIFY(!e->document().saved());
 
     // A folder selected: its last child. A document selected: last child of its parent.
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
     TreeNode* folder = e.node(1);
     QCOMPARE(folder->parent(), root);
     QCOMPARE(folder->caption(), std::string("New Folder"));
-    QVERIFY(e->boxOpenFolder->isEnabled());
-    QCOMPARE(e->boxOpenFolder->currentIndex(), 0);
+    QVERIFY(controls(e).state->isEnabled());
+    QCOMPARE(controls(e).state->currentIndex(), 0);
     TreeNode* doc = e.add(root, "doc", true);
     e.add(root, "last", true);
-    e->selectNode(doc);
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    e->treeEditor().selectNode(doc);
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
     QCOMPARE(e.shape(), QString("0:Root Folder 1:New Folder 1:doc 1:last 1:New Folder"));
     QCOMPARE(root->childCount(), 4);
 
     // Nothing selected in a non-empty tree (right button over empty space): "Folder" under the root.
     e.click(doc, Qt::LeftButton);
-    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, QPoint(100, 400));
-    QCOMPARE(e->selectedNode(), nullptr);
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+    QTest::mouseClick(controls(e).tree->viewport(), Qt::RightButton, {}, QPoint(100, 400));
+    QCOMPARE(e->treeEditor().selectedNode(), nullptr);
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
     QCOMPARE(root->child(4)->caption(), std::string("Folder"));
-    QCOMPARE(e->selectedNode(), root->child(4));
+    QCOMPARE(e->treeEditor().selectedNode(), root->child(4));
 
     // The root's parents are opened so the new node shows; an ancestor gets the open image.
-    e->Tree2->collapse(e.model().indexOf(folder));
-    e->selectNode(folder);
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
-    QVERIFY(e->Tree2->isExpanded(e.model().indexOf(folder)));
+    controls(e).tree->collapse(e.model().indexOf(folder));
+    e->treeEditor().selectNode(folder);
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
+    QVERIFY(controls(e).tree->isExpanded(e.model().indexOf(folder)));
     QCOMPARE(folder->imageIndex(), int(nkOpenFolder));
 }
 
 void MainWindowTest::addDocument()
 {
     Editor e;
-    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
     QCOMPARE(e.prompts.log, QStringList{"message: Please select folder."});
-    QVERIFY(e->tree().empty() && e->FSaved);
+    QVERIFY(e->document().tree().empty() && e->document().saved());
 
     TreeNode* root = e.add(nullptr, "r");
     TreeNode* sub = e.add(root, "sub");
     e.add(root, "last", true);
-    e->selectNode(sub);
-    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    e->treeEditor().selectNode(sub);
+    QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
     TreeNode* doc = sub->child(0);
     QCOMPARE(doc->caption(), std::string("New Document"));
     QCOMPARE(doc->imageIndex(), int(nkDocument));
     QCOMPARE(doc->openState(), std::string("-1"));
     QCOMPARE(doc->target(), std::string("0"));
-    QCOMPARE(e->selectedNode(), doc);
-    QCOMPARE(e->focusWidget(), e->txtCaption);
-    QVERIFY(e->boxTarget->isEnabled() && e->boxImg->isEnabled() && !e->boxOpenFolder->isEnabled());
-    QCOMPARE(e->boxTarget->currentIndex(), 0);
-    QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
-    QVERIFY(!e->FSaved);
+    QCOMPARE(e->treeEditor().selectedNode(), doc);
+    QCOMPARE(e->focusWidget(), controls(e).caption);
+    QVERIFY(controls(e).target->isEnabled() && controls(e).image->isEnabled() && !controls(e).state->isEnabled());
+    QCOMPARE(controls(e).target->currentIndex(), 0);
+    QCOMPARE(controls(e).state->currentIndex(), -1);
+    QVERIFY(!e->document().saved());
 
-    e->selectNode(root->child(1));  // a document: the new one goes after the parent's last child
-    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    e->treeEditor().selectNode(root->child(1));  // a document: the new one goes after the parent's last child
+    QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
     QCOMPARE(e.shape(), QString("0:r 1:sub 2:New Document 1:last 1:New Document"));
 
     // A file can make a top-level document: the new document becomes its child.
     TreeNode* loose = e.add(nullptr, "loose", true);
-    e->selectNode(loose);
-    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+    e->treeEditor().selectNode(loose);
+    QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
     QCOMPARE(loose->childCount(), 1);
     QCOMPARE(loose->imageIndex(), int(nkDocument));
 }
@@ -366,33 +380,34 @@ void MainWindowTest::addDocument()
 void MainWindowTest::removeAsksForTheRootOnly()
 {
     Editor e;
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
     QCOMPARE(e.prompts.log, QStringList{"message: Nothing selected"});
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 
     TreeNode* root = e.add(nullptr, "r");
     e.add(e.add(root, "a"), "a1", true);
-    e->selectNode(root);
-    e->ShowNodeProperties(root);
+    e->treeEditor().selectNode(root);
+    e->propertyPanel().showNode(root);
     e.prompts.log.clear();
     e.prompts.answers = {Answer::No};
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
     QCOMPARE(e.prompts.log, QStringList{"askYesNo: Remove root node? (all tree will be deleted)"});
-    QCOMPARE(e->tree().count(), std::size_t(3));
-    QVERIFY(e->FSaved);
+    QCOMPARE(e->document().tree().count(), std::size_t(3));
+    QVERIFY(e->document().saved());
 
     e.prompts.answers = {Answer::Yes};
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
-    QVERIFY(e->tree().empty());
-    QVERIFY(e->txtCaption->text().isEmpty() && e->txtURL->text().isEmpty());
-    QVERIFY(!e->FSaved);
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
+    QVERIFY(e->document().tree().empty());
+    QVERIFY(controls(e).caption->text().isEmpty() && controls(e).link->text().isEmpty());
+    QVERIFY(!e->document().saved());
 
-    // Started by New: no question.
+    // New empties the tree without the root question.
     e.add(e.add(nullptr, "r2"), "x");
-    e->selectNode(e.node(0));
+    e->treeEditor().selectNode(e.node(0));
     e.prompts.log.clear();
-    e->btnRemoveClick(e->btnNew);
-    QVERIFY(e->tree().empty());
+    e->document().setSaved(true);
+    e->newProject();
+    QVERIFY(e->document().tree().empty());
     QVERIFY(e.prompts.log.isEmpty());
 }
 
@@ -406,19 +421,22 @@ void MainWindowTest::removeSelectsANeighbour()
     TreeNode* c1 = e.add(c, "c1", true);
     e.model().setRecordField(c1, TreeModel::Field::Link, "c1.htm");
     // The next sibling, else the previous one, else the parent; the panel shows it.
-    e->selectNode(b);
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
-    QCOMPARE(e->selectedNode(), c);
-    QCOMPARE(e->txtCaption->text(), QString("c"));
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
-    QCOMPARE(e->selectedNode(), a);
-    QCOMPARE(e->txtCaption->text(), QString("a"));
-    QVERIFY(e->boxOpenFolder->isEnabled());
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
-    QCOMPARE(e->selectedNode(), root);
-    QCOMPARE(e->txtCaption->text(), QString("r"));
+    e->treeEditor().selectNode(b);
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
+    QCOMPARE(e->treeEditor().selectedNode(), c);
+    QCOMPARE(controls(e).caption->text(), QString("c"));
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
+    QCOMPARE(e->treeEditor().selectedNode(), a);
+    QCOMPARE(controls(e).caption->text(), QString("a"));
+    QVERIFY(controls(e).state->isEnabled());
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
+    QCOMPARE(e->treeEditor().selectedNode(), root);
+    QCOMPARE(controls(e).caption->text(), QString("r"));
     QCOMPARE(e.shape(), QString("0:r"));
-    QVERIFY(!e->FUpdating);
+    // The panel took no guard along: typing reaches the node shown.
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
+    QCOMPARE(root->caption(), std::string("r!"));
 }
 
 void MainWindowTest::escapeClicksRemove()
@@ -427,21 +445,21 @@ void MainWindowTest::escapeClicksRemove()
     TreeNode* root = e.add(nullptr, "r");
     e.add(root, "a");
     e.add(root, "b");
-    e->selectNode(e.node(1));
-    e->Tree2->setFocus();
-    PressEsc(e->Tree2);
+    e->treeEditor().selectNode(e.node(1));
+    controls(e).tree->setFocus();
+    PressEsc(controls(e).tree);
     QCOMPARE(e.shape(), QString("0:r 1:b"));
     // Held down: the repeats remove nothing more. With a modifier: nothing.
-    PressEsc(e->Tree2, {}, true);
-    PressEsc(e->Tree2, Qt::ShiftModifier);
-    PressEsc(e->Tree2, Qt::ControlModifier);
-    PressEsc(e->Tree2, Qt::AltModifier);
+    PressEsc(controls(e).tree, {}, true);
+    PressEsc(controls(e).tree, Qt::ShiftModifier);
+    PressEsc(controls(e).tree, Qt::ControlModifier);
+    PressEsc(controls(e).tree, Qt::AltModifier);
     QCOMPARE(e.shape(), QString("0:r 1:b"));
     // From an edit of the panel, and on the root with its question.
-    PressEsc(e->txtURL);
+    PressEsc(controls(e).link);
     QCOMPARE(e.shape(), QString("0:r"));
     e.prompts.answers = {Answer::No};
-    PressEsc(e->txtCaption);
+    PressEsc(controls(e).caption);
     QCOMPARE(e.prompts.entries("askYesNo").size(), 1);
     QCOMPARE(e.shape(), QString("0:r"));
 }
@@ -451,23 +469,23 @@ void MainWindowTest::escapeTakenElsewhereRemovesNothing()
     Editor e;
     TreeNode* root = e.add(nullptr, "r");
     TreeNode* doc = e.add(root, "doc", true);
-    e->selectNode(doc);
-    e->ShowNodeProperties(doc);
+    e->treeEditor().selectNode(doc);
+    e->propertyPanel().showNode(doc);
 
     // An in-place edit takes Esc to cancel itself.
-    e->Tree2->edit(e.model().indexOf(doc));
-    auto* editor = e->Tree2->viewport()->findChild<QLineEdit*>();
+    controls(e).tree->edit(e.model().indexOf(doc));
+    auto* editor = controls(e).tree->viewport()->findChild<QLineEdit*>();
     QVERIFY(editor);
     QTest::keyClicks(editor, "renamed");
     QTest::keyClick(editor, Qt::Key_Escape);
     QCOMPARE(e.shape(), QString("0:r 1:doc"));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 
     // An open list takes Esc to close itself.
-    e->boxTarget->showPopup();
-    QTRY_VERIFY(e->boxTarget->view()->isVisible());
-    QTest::keyClick(e->boxTarget->view(), Qt::Key_Escape);
-    QTRY_VERIFY(!e->boxTarget->view()->isVisible());
+    controls(e).target->showPopup();
+    QTRY_VERIFY(controls(e).target->view()->isVisible());
+    QTest::keyClick(controls(e).target->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!controls(e).target->view()->isVisible());
     QCOMPARE(e.shape(), QString("0:r 1:doc"));
     QVERIFY(e.prompts.log.isEmpty());
 }
@@ -484,30 +502,30 @@ void MainWindowTest::panelShowsTheSelectedNode()
     e.model().setRecordField(folder, TreeModel::Field::OpenState, "1");
     e.model().setRecordField(root, TreeModel::Field::OpenState, "0");
 
-    e->ShowNodeProperties(2);
-    QCOMPARE(e->txtCaption->text(), QString("d"));
-    QCOMPARE(e->txtURL->text(), QString("d.htm"));
-    QCOMPARE(e->boxTarget->currentIndex(), 1);
-    QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
-    QCOMPARE(e->boxImg->currentText(), QString("ftv2doc_2.gif"));
-    QVERIFY(e->boxTarget->isEnabled() && e->lblLinkTarget->isEnabled());
-    QVERIFY(!e->boxOpenFolder->isEnabled() && !e->lblInitialState->isEnabled());
-    QVERIFY(e->boxImg->isEnabled() && e->lblImage->isEnabled());
+    e->propertyPanel().showNode(2);
+    QCOMPARE(controls(e).caption->text(), QString("d"));
+    QCOMPARE(controls(e).link->text(), QString("d.htm"));
+    QCOMPARE(controls(e).target->currentIndex(), 1);
+    QCOMPARE(controls(e).state->currentIndex(), -1);
+    QCOMPARE(controls(e).image->currentText(), QString("ftv2doc_2.gif"));
+    QVERIFY(controls(e).target->isEnabled() && controls(e).targetLabel->isEnabled());
+    QVERIFY(!controls(e).state->isEnabled() && !controls(e).stateLabel->isEnabled());
+    QVERIFY(controls(e).image->isEnabled() && controls(e).imageLabel->isEnabled());
 
-    e->ShowNodeProperties(1);
-    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
-    QVERIFY(!e->boxTarget->isEnabled() && !e->lblLinkTarget->isEnabled());
-    QVERIFY(e->boxOpenFolder->isEnabled() && e->lblInitialState->isEnabled());
-    QVERIFY(!e->boxImg->isEnabled() && !e->lblImage->isEnabled());
-    QVERIFY(e->boxImg->currentText().isEmpty());
+    e->propertyPanel().showNode(1);
+    QCOMPARE(controls(e).state->currentIndex(), 1);
+    QVERIFY(!controls(e).target->isEnabled() && !controls(e).targetLabel->isEnabled());
+    QVERIFY(controls(e).state->isEnabled() && controls(e).stateLabel->isEnabled());
+    QVERIFY(!controls(e).image->isEnabled() && !controls(e).imageLabel->isEnabled());
+    QVERIFY(controls(e).image->currentText().isEmpty());
 
     // The root shows "Opened" and keeps its own state.
-    e->ShowNodeProperties(0);
-    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
-    QVERIFY(!e->boxOpenFolder->isEnabled() && !e->boxTarget->isEnabled() && !e->boxImg->isEnabled());
+    e->propertyPanel().showNode(0);
+    QCOMPARE(controls(e).state->currentIndex(), 1);
+    QVERIFY(!controls(e).state->isEnabled() && !controls(e).target->isEnabled() && !controls(e).image->isEnabled());
     QCOMPARE(root->openState(), std::string("0"));
-    QVERIFY(e->FSaved && !e->FUpdating);
-    QVERIFY(e->txtCaption->isEnabled() && e->txtURL->isEnabled() && e->btnBrowseLink->isEnabled());
+    QVERIFY(e->document().saved());
+    QVERIFY(controls(e).caption->isEnabled() && controls(e).link->isEnabled() && controls(e).browseLink->isEnabled());
 }
 
 void MainWindowTest::panelToleratesDamagedRecords()
@@ -519,15 +537,14 @@ void MainWindowTest::panelToleratesDamagedRecords()
     for (const char* bad : {"abc", "0x1", "$1", " 1", "1 ", "", "5", "-1", "99999999999"}) {
         e.model().setRecordField(doc, TreeModel::Field::Target, bad);
         e.model().setRecordField(folder, TreeModel::Field::OpenState, bad);
-        e->ShowNodeProperties(doc);
-        QCOMPARE(e->boxTarget->currentIndex(), -1);
-        e->ShowNodeProperties(folder);
-        QCOMPARE(e->boxOpenFolder->currentIndex(), -1);
-        QVERIFY(!e->FUpdating);
-    }
+        e->propertyPanel().showNode(doc);
+        QCOMPARE(controls(e).target->currentIndex(), -1);
+        e->propertyPanel().showNode(folder);
+        QCOMPARE(controls(e).state->currentIndex(), -1);
+        }
     e.model().setRecordField(doc, TreeModel::Field::Target, "+1");
-    e->ShowNodeProperties(doc);
-    QCOMPARE(e->boxTarget->currentIndex(), 1);
+    e->propertyPanel().showNode(doc);
+    QCOMPARE(controls(e).target->currentIndex(), 1);
     QVERIFY(e.prompts.log.isEmpty());
     QCOMPARE(doc->target(), std::string("+1"));
 }
@@ -539,28 +556,28 @@ void MainWindowTest::panelEditsWriteIntoTheNode()
     TreeNode* folder = e.add(root, "f");
     TreeNode* doc = e.add(root, "d", true);
     e.click(doc);
-    QCOMPARE(e->selectedNode(), doc);
+    QCOMPARE(e->treeEditor().selectedNode(), doc);
 
-    e->txtCaption->selectAll();
-    QTest::keyClicks(e->txtCaption, "Home");
+    controls(e).caption->selectAll();
+    QTest::keyClicks(controls(e).caption, "Home");
     QCOMPARE(doc->caption(), std::string("Home"));
     QCOMPARE(e.model().data(e.model().indexOf(doc)).toString(), QString("Home"));
-    QVERIFY(!e->FSaved);
-    QTest::keyClicks(e->txtURL, "index.htm");
+    QVERIFY(!e->document().saved());
+    QTest::keyClicks(controls(e).link, "index.htm");
     QCOMPARE(doc->link(), std::string("index.htm"));
-    e->boxTarget->setCurrentIndex(1);  // what choosing from the list does
+    controls(e).target->setCurrentIndex(1);  // what choosing from the list does
     QCOMPARE(doc->target(), std::string("1"));
-    QTest::keyClicks(e->boxImg->lineEdit(), "mine.gif");
+    QTest::keyClicks(controls(e).image->lineEdit(), "mine.gif");
     QCOMPARE(doc->imageName(), std::string("mine.gif"));
-    QTest::keyClick(e->boxImg->lineEdit(), Qt::Key_Return);
-    QCOMPARE(e->boxImg->count(), 2);  // typed text is never added to the list
+    QTest::keyClick(controls(e).image->lineEdit(), Qt::Key_Return);
+    QCOMPARE(controls(e).image->count(), 2);  // typed text is never added to the list
     QCOMPARE(doc->imageName(), std::string("mine.gif"));
-    e->boxImg->setCurrentIndex(1);
+    controls(e).image->setCurrentIndex(1);
     QCOMPARE(doc->imageName(), std::string("ftv2doc_2.gif"));
 
     e.click(folder);
-    QCOMPARE(e->txtCaption->text(), QString("f"));
-    e->boxOpenFolder->setCurrentIndex(1);
+    QCOMPARE(controls(e).caption->text(), QString("f"));
+    controls(e).state->setCurrentIndex(1);
     QCOMPARE(folder->openState(), std::string("1"));
     QCOMPARE(doc->target(), std::string("1"));
     QCOMPARE(doc->caption(), std::string("Home"));
@@ -570,28 +587,28 @@ void MainWindowTest::typedTextsLoseWhatAFileCannotCarry()
 {
     Editor e;
     TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
-    e->selectNode(doc);
-    e->ShowNodeProperties(doc);
-    e->txtCaption->clear();
-    e->txtCaption->insert(QString(" \t Two\r\nlines") + QChar(0) + "!");  // as a paste does
+    e->treeEditor().selectNode(doc);
+    e->propertyPanel().showNode(doc);
+    controls(e).caption->clear();
+    controls(e).caption->insert(QString(" \t Two\r\nlines") + QChar(0) + "!");  // as a paste does
     QCOMPARE(doc->caption(), std::string("Twolines!"));
-    QCOMPARE(e->txtCaption->text(), QString("Twolines!"));
-    e->txtCaption->setCursorPosition(0);
-    QTest::keyClick(e->txtCaption, Qt::Key_Space);
+    QCOMPARE(controls(e).caption->text(), QString("Twolines!"));
+    controls(e).caption->setCursorPosition(0);
+    QTest::keyClick(controls(e).caption, Qt::Key_Space);
     QCOMPARE(doc->caption(), std::string("Twolines!"));
-    e->txtCaption->setCursorPosition(3);
-    QTest::keyClick(e->txtCaption, Qt::Key_Space);
+    controls(e).caption->setCursorPosition(3);
+    QTest::keyClick(controls(e).caption, Qt::Key_Space);
     QCOMPARE(doc->caption(), std::string("Two lines!"));
-    QCOMPARE(e->txtCaption->cursorPosition(), 4);
+    QCOMPARE(controls(e).caption->cursorPosition(), 4);
 
-    e->txtURL->insert(" a b\n.htm ");
+    controls(e).link->insert(" a b\n.htm ");
     QCOMPARE(doc->link(), std::string(" a b.htm "));
-    e->boxImg->lineEdit()->insert("x\r.gif");
+    controls(e).image->lineEdit()->insert("x\r.gif");
     QCOMPARE(doc->imageName(), std::string("x.gif"));
-    e->txtTFRAME->selectAll();
-    e->txtTFRAME->insert("top\nframe");
-    QCOMPARE(e->globalOptions().TargetFrame, std::string("topframe"));
-    QCOMPARE(e->boxTarget->itemText(0), QString("topframe"));
+    controls(e).frame->selectAll();
+    controls(e).frame->insert("top\nframe");
+    QCOMPARE(e->document().options().TargetFrame, std::string("topframe"));
+    QCOMPARE(controls(e).target->itemText(0), QString("topframe"));
 }
 
 void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
@@ -600,33 +617,34 @@ void MainWindowTest::panelEditsNeedASelectionAndAClearGuard()
     TreeNode* root = e.add(nullptr, "r");
     TreeNode* doc = e.add(root, "d", true);
     e.click(doc);
-    {
-        UpdatingGuard guard(e->FUpdating);
-        QTest::keyClicks(e->txtCaption, "X");
-        QTest::keyClicks(e->txtURL, "Y");
-        e->boxTarget->setCurrentIndex(1);
-        QTest::keyClicks(e->boxImg->lineEdit(), "Z");
-        QTest::mouseClick(e->chkAutoClose, Qt::LeftButton);
-        QTest::keyClicks(e->txtTFRAME, "W");
-    }
-    QVERIFY(!e->FUpdating);
+    // What the program writes into the panels (an open, an undo) is no edit.
+    GlobalOptions shown;
+    shown.TargetFrame = "W";
+    shown.AutoClose = true;
+    ApplyOptions(e->document(), shown);
+    QCOMPARE(controls(e).frame->text(), QString("W"));
+    QVERIFY(controls(e).autoClose->isChecked());
+    ApplyOptions(e->document(), GlobalOptions());
+    e->propertyPanel().showNode(doc);
+    e->propertyPanel().showCaption("X");  // a rename in the tree, shown
+    QCOMPARE(e->document().undoStack().count(), 0);
     QCOMPARE(doc->caption(), std::string("d"));
     QCOMPARE(doc->link(), std::string(""));
     QCOMPARE(doc->target(), std::string("0"));
     QCOMPARE(doc->imageName(), std::string(""));
-    QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
-    QVERIFY(e->FSaved);
+    QCOMPARE(controls(e).target->itemText(0), QString("main_frame"));
+    QVERIFY(e->document().saved());
 
     // Nothing selected: the panel keeps its content and edits change no node.
-    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, QPoint(100, 400));
-    QCOMPARE(e->selectedNode(), nullptr);
-    QCOMPARE(e->txtCaption->text(), QString("X"));  // the click had selected the caption
-    QTest::keyClicks(e->txtCaption, "Q");
-    QTest::keyClicks(e->txtURL, "Q");
+    QTest::mouseClick(controls(e).tree->viewport(), Qt::RightButton, {}, QPoint(100, 400));
+    QCOMPARE(e->treeEditor().selectedNode(), nullptr);
+    QCOMPARE(controls(e).caption->text(), QString("X"));  // the click had selected the caption
+    QTest::keyClicks(controls(e).caption, "Q");
+    QTest::keyClicks(controls(e).link, "Q");
     QCOMPARE(doc->caption(), std::string("d"));
     QCOMPARE(root->caption(), std::string("r"));
     QCOMPARE(doc->link(), std::string(""));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void MainWindowTest::textsKeepEveryByte()
@@ -641,14 +659,14 @@ void MainWindowTest::textsKeepEveryByte()
     e.click(doc);
     QCOMPARE(doc->caption(), caption);  // loading the panel writes nothing back
     QCOMPARE(doc->link(), link);
-    e->txtCaption->end(false);
-    QTest::keyClicks(e->txtCaption, "!");
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
     QCOMPARE(doc->caption(), caption + "!");
-    e->txtURL->end(false);
-    QTest::keyClicks(e->txtURL, "!");
+    controls(e).link->end(false);
+    QTest::keyClicks(controls(e).link, "!");
     QCOMPARE(doc->link(), link + "!");
-    e->boxImg->lineEdit()->home(false);
-    QTest::keyClicks(e->boxImg->lineEdit(), "x");
+    controls(e).image->lineEdit()->home(false);
+    QTest::keyClicks(controls(e).image->lineEdit(), "x");
     QCOMPARE(doc->imageName(), std::string("x\xA0.gif"));
 }
 
@@ -658,25 +676,25 @@ void MainWindowTest::frameNameFillsTheFirstTarget()
     TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
     e.model().setRecordField(doc, TreeModel::Field::Target, "1");
     e.click(doc);
-    QCOMPARE(e->boxTarget->currentIndex(), 1);
-    e->txtTFRAME->selectAll();
-    QTest::keyClicks(e->txtTFRAME, "content");
-    QCOMPARE(e->boxTarget->itemText(0), QString("content"));
-    QCOMPARE(e->boxTarget->currentIndex(), 0);
+    QCOMPARE(controls(e).target->currentIndex(), 1);
+    controls(e).frame->selectAll();
+    QTest::keyClicks(controls(e).frame, "content");
+    QCOMPARE(controls(e).target->itemText(0), QString("content"));
+    QCOMPARE(controls(e).target->currentIndex(), 0);
     QCOMPARE(doc->target(), std::string("1"));
-    QCOMPARE(e->globalOptions().TargetFrame, std::string("content"));
-    QVERIFY(!e->FSaved);
+    QCOMPARE(e->document().options().TargetFrame, std::string("content"));
+    QVERIFY(!e->document().saved());
 
     GlobalOptions options;
     options.TargetFrame = "frame\xE9";
     options.UseTextLinks = false;
     options.AutoClose = true;
-    e->SetSavedState(true);
-    e->setGlobalOptions(options);
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->globalOptions().TargetFrame, options.TargetFrame);
-    QCOMPARE(FromQt(e->boxTarget->itemText(0)), options.TargetFrame);
-    QVERIFY(!e->globalOptions().UseTextLinks && e->globalOptions().AutoClose);
+    e->document().setSaved(true);
+    ApplyOptions(e->document(), options);
+    QVERIFY(e->document().saved());
+    QCOMPARE(e->document().options().TargetFrame, options.TargetFrame);
+    QCOMPARE(FromQt(controls(e).target->itemText(0)), options.TargetFrame);
+    QVERIFY(!e->document().options().UseTextLinks && e->document().options().AutoClose);
 }
 
 void MainWindowTest::checkBoxesMarkUnsaved()
@@ -687,7 +705,7 @@ void MainWindowTest::checkBoxesMarkUnsaved()
         const bool was = box->isChecked();
         QTest::mouseClick(box, Qt::LeftButton);
         QCOMPARE(box->isChecked(), !was);
-        QVERIFY(!e->FSaved);
+        QVERIFY(!e->document().saved());
     }
 }
 
@@ -695,20 +713,20 @@ void MainWindowTest::enterMovesTheFocus()
 {
     Editor e;
     test::ShowActive(*e.form);
-    e->txtCaption->setText("caption");
-    e->txtURL->setText("link");
+    controls(e).caption->setText("caption");
+    controls(e).link->setText("link");
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        e->txtCaption->setFocus();
-        QTest::keyClick(e->txtCaption, Qt::Key(key));
-        QCOMPARE(QApplication::focusWidget(), e->txtURL);
-        QCOMPARE(e->txtURL->selectedText(), QString("link"));
-        QTest::keyClick(e->txtURL, Qt::Key(key));
-        QCOMPARE(QApplication::focusWidget(), e->txtCaption);
-        e->txtTFRAME->setFocus();
-        QTest::keyClick(e->txtTFRAME, Qt::Key(key));
-        QCOMPARE(QApplication::focusWidget(), e->txtCaption);
+        controls(e).caption->setFocus();
+        QTest::keyClick(controls(e).caption, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), controls(e).link);
+        QCOMPARE(controls(e).link->selectedText(), QString("link"));
+        QTest::keyClick(controls(e).link, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), controls(e).caption);
+        controls(e).frame->setFocus();
+        QTest::keyClick(controls(e).frame, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), controls(e).caption);
     }
-    QCOMPARE(e->txtCaption->text(), QString("caption"));
+    QCOMPARE(controls(e).caption->text(), QString("caption"));
     QVERIFY(e.prompts.log.isEmpty());
 }
 
@@ -718,55 +736,55 @@ void MainWindowTest::browseLink()
     TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
     e.click(doc);
     e.prompts.fileNames = {QString("/srv/site/pages/about.html"), std::nullopt, QString("/srv/x/y.htm")};
-    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);
+    QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
     QCOMPARE(e.prompts.fileRequests.size(), 1);
     const FileDialogRequest first = e.prompts.fileRequests[0];
     QCOMPARE(first.directory, e.dir.path() + "/Projects");
     QCOMPARE(first.filter, QString("HTML Files|*.html;*.htm|All Files|*.*"));
     QCOMPARE(first.defaultSuffix, QString("htm"));
     QVERIFY(first.fileName.isEmpty());
-    QCOMPARE(e->txtURL->text(), QString("about.html"));
+    QCOMPARE(controls(e).link->text(), QString("about.html"));
     QCOMPARE(doc->link(), std::string("about.html"));
-    QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
-    QCOMPARE(e->focusWidget(), e->txtURL);
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/site/pages/"));
+    QCOMPARE(e->focusWidget(), controls(e).link);
 
-    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);  // cancelled
+    QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);  // cancelled
     QCOMPARE(e.prompts.fileRequests[1].directory, QString("/srv/site/pages/"));
     QCOMPARE(doc->link(), std::string("about.html"));
-    QCOMPARE(e->LastLinkDir, QString("/srv/site/pages/"));
-    QTest::mouseClick(e->btnBrowseLink, Qt::LeftButton);
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/site/pages/"));
+    QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
     QCOMPARE(doc->link(), std::string("y.htm"));
-    QCOMPARE(e->LastLinkDir, QString("/srv/x/"));
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/x/"));
 }
 
 void MainWindowTest::shellCommands()
 {
     Editor e;
-    QTest::mouseClick(e->btnMoreHelp, Qt::LeftButton);
-    QTest::mouseClick(e->btnBrowseOUT, Qt::LeftButton);
+    QTest::mouseClick(controls(e).help, Qt::LeftButton);
+    QTest::mouseClick(controls(e).browseOut, Qt::LeftButton);
     QCOMPARE(e.prompts.log,
              (QStringList{"open: " + e.dir.path() + "/Help/index.htm", "explore: " + e.dir.path() + "/out"}));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void MainWindowTest::savedIndicator()
 {
     Editor e;
-    e->SetSavedState(true);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
-    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
+    e->document().setSaved(true);
+    QCOMPARE(controls(e).save->toolTip(), QString("Save"));
+    QCOMPARE(e.saveButtonImage(), SavedPicture().toImage());
     e->messages().SaveHint = "Store";
     e->messages().SaveAsHint = "Store as";
-    e->SetSavedState(false);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Store"));
-    QCOMPARE(e.saveButtonImage(), e->picNOT_SAVED.toImage());
-    e->btnSAVE->setToolTip("changed elsewhere");
-    e->SetSavedState(false);  // no change of state: hint and picture are left alone
-    QCOMPARE(e->btnSAVE->toolTip(), QString("changed elsewhere"));
-    e->SetSavedState(true);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Store as"));
-    QCOMPARE(e.saveButtonImage(), e->picSAVED.toImage());
-    QVERIFY(e->FSaved);
+    e->document().setSaved(false);
+    QCOMPARE(controls(e).save->toolTip(), QString("Store"));
+    QCOMPARE(e.saveButtonImage(), NotSavedPicture().toImage());
+    controls(e).save->setToolTip("changed elsewhere");
+    e->document().setSaved(false);  // no change of state: hint and picture are left alone
+    QCOMPARE(controls(e).save->toolTip(), QString("changed elsewhere"));
+    e->document().setSaved(true);
+    QCOMPARE(controls(e).save->toolTip(), QString("Store as"));
+    QCOMPARE(e.saveButtonImage(), SavedPicture().toImage());
+    QVERIFY(e->document().saved());
 }
 
 void MainWindowTest::errorBoundaryKeepsHandlersAlive()
@@ -774,20 +792,15 @@ void MainWindowTest::errorBoundaryKeepsHandlersAlive()
     Editor e;
     TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
     e.click(doc);
-    // A failure while the program writes its own controls: the error box, and the guard is
-    // clear again afterwards, so typing still reaches the node.
-    const bool ok = e->Guarded([&] {
-        UpdatingGuard guard(e->FUpdating);
-        e->txtURL->setText("half");
-        throw Error("Cannot create file /nowhere/x.dnx");
-    });
+    // A failure in a handler: the error box, and the panel's guard is clear again afterwards
+    // (also after a failure while it writes its own fields), so typing still reaches the node.
+    const bool ok = e->guarded([&] { throw Error("Cannot create file /nowhere/x.dnx"); });
     QVERIFY(!ok);
-    QVERIFY(!e->FUpdating);
     QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file /nowhere/x.dnx."});
-    QVERIFY(!e->Guarded([&] { e->ShowNodeProperties(7); }));
+    QVERIFY(!e->guarded([&] { e->propertyPanel().showNode(7); }));
     QCOMPARE(e.prompts.log.last(), QString("error: List index out of bounds (7)"));
-    e->txtCaption->end(false);
-    QTest::keyClicks(e->txtCaption, "!");
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
     QCOMPARE(doc->caption(), std::string("d!"));
 }
 
@@ -797,32 +810,32 @@ void MainWindowTest::mouseButtonsAndSelection()
     TreeNode* root = e.add(nullptr, "r");
     TreeNode* a = e.add(root, "a");
     TreeNode* b = e.add(root, "b", true);
-    e->expandNode(root);
+    e->treeEditor().expandNode(root);
 
     // Right and middle buttons select nothing while nothing is selected.
-    QTest::mouseClick(e->Tree2->viewport(), Qt::RightButton, {}, e.at(a));
-    QTest::mouseClick(e->Tree2->viewport(), Qt::MiddleButton, {}, e.at(a));
-    QCOMPARE(e->selectedNode(), nullptr);
-    QVERIFY(e->txtCaption->text().isEmpty());
+    QTest::mouseClick(controls(e).tree->viewport(), Qt::RightButton, {}, e.at(a));
+    QTest::mouseClick(controls(e).tree->viewport(), Qt::MiddleButton, {}, e.at(a));
+    QCOMPARE(e->treeEditor().selectedNode(), nullptr);
+    QVERIFY(controls(e).caption->text().isEmpty());
 
     // Left: selects, loads the panel, and the release moves the focus to the caption.
     e.click(a);
-    QCOMPARE(e->selectedNode(), a);
-    QCOMPARE(e->txtCaption->text(), QString("a"));
-    QCOMPARE(e->focusWidget(), e->txtCaption);
-    QCOMPARE(e->txtCaption->selectedText(), QString("a"));
+    QCOMPARE(e->treeEditor().selectedNode(), a);
+    QCOMPARE(controls(e).caption->text(), QString("a"));
+    QCOMPARE(e->focusWidget(), controls(e).caption);
+    QCOMPARE(controls(e).caption->selectedText(), QString("a"));
 
     // Right, once something is selected: the node under the pointer.
     e.click(b, Qt::RightButton);
-    QCOMPARE(e->selectedNode(), b);
-    QCOMPARE(e->txtCaption->text(), QString("b"));
-    QVERIFY(e->boxTarget->isEnabled());
+    QCOMPARE(e->treeEditor().selectedNode(), b);
+    QCOMPARE(controls(e).caption->text(), QString("b"));
+    QVERIFY(controls(e).target->isEnabled());
     e.click(a, Qt::MiddleButton);
-    QCOMPARE(e->selectedNode(), b);
+    QCOMPARE(e->treeEditor().selectedNode(), b);
     // Left over empty space keeps the selection.
-    QTest::mouseClick(e->Tree2->viewport(), Qt::LeftButton, {}, QPoint(100, 400));
-    QCOMPARE(e->selectedNode(), b);
-    QVERIFY(e->FSaved);
+    QTest::mouseClick(controls(e).tree->viewport(), Qt::LeftButton, {}, QPoint(100, 400));
+    QCOMPARE(e->treeEditor().selectedNode(), b);
+    QVERIFY(e->document().saved());
 }
 
 void MainWindowTest::keyboardSelectionLoadsThePanel()
@@ -831,14 +844,14 @@ void MainWindowTest::keyboardSelectionLoadsThePanel()
     TreeNode* root = e.add(nullptr, "r");
     e.add(root, "a");
     TreeNode* b = e.add(root, "b", true);
-    e->expandNode(root);
+    e->treeEditor().expandNode(root);
     e.click(root);
-    e->Tree2->setFocus();
-    QTest::keyClick(e->Tree2, Qt::Key_Down);
-    QTest::keyClick(e->Tree2, Qt::Key_Down);
-    QCOMPARE(e->selectedNode(), b);
-    QCOMPARE(e->txtCaption->text(), QString("b"));
-    QVERIFY(e->boxTarget->isEnabled());
+    controls(e).tree->setFocus();
+    QTest::keyClick(controls(e).tree, Qt::Key_Down);
+    QTest::keyClick(controls(e).tree, Qt::Key_Down);
+    QCOMPARE(e->treeEditor().selectedNode(), b);
+    QCOMPARE(controls(e).caption->text(), QString("b"));
+    QVERIFY(controls(e).target->isEnabled());
 }
 
 void MainWindowTest::folderImagesFollowExpansion()
@@ -850,36 +863,36 @@ void MainWindowTest::folderImagesFollowExpansion()
     TreeNode* empty = e.add(root, "empty");
     TreeNode* loose = e.add(nullptr, "loose", true);
     e.add(loose, "child", true);
-    e->expandNode(root);
+    e->treeEditor().expandNode(root);
     QCOMPARE(root->imageIndex(), int(nkOpenFolder));
     QCOMPARE(root->selectedIndex(), int(nkOpenFolder));
 
     const auto index = [&](TreeNode* n) { return e.model().indexOf(n); };
-    e->Tree2->expand(index(full));
+    controls(e).tree->expand(index(full));
     QCOMPARE(full->imageIndex(), int(nkOpenFolder));
-    e->Tree2->collapse(index(full));
+    controls(e).tree->collapse(index(full));
     QCOMPARE(full->imageIndex(), int(nkClosedFolder));
     QCOMPARE(full->selectedIndex(), int(nkClosedFolder));
 
     // A childless folder does not open; once it has a child it opens like any other.
-    e->Tree2->expand(index(empty));
+    controls(e).tree->expand(index(empty));
     QCOMPARE(empty->imageIndex(), int(nkClosedFolder));
-    QVERIFY(!e->Tree2->isExpanded(index(empty)));
-    e->selectNode(empty);
-    QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
-    QVERIFY(e->Tree2->isExpanded(index(empty)));
+    QVERIFY(!controls(e).tree->isExpanded(index(empty)));
+    e->treeEditor().selectNode(empty);
+    QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
+    QVERIFY(controls(e).tree->isExpanded(index(empty)));
     QCOMPARE(empty->imageIndex(), int(nkOpenFolder));
 
     // A document with children keeps the document image either way.
-    e->Tree2->expand(index(loose));
-    e->Tree2->collapse(index(loose));
+    controls(e).tree->expand(index(loose));
+    controls(e).tree->collapse(index(loose));
     QCOMPARE(loose->imageIndex(), int(nkDocument));
 
     // Closing a folder moves a selection inside it up to the folder.
-    e->selectNode(full->child(0));
-    e->Tree2->collapse(index(full));
-    QCOMPARE(e->selectedNode(), full);
-    QCOMPARE(e->txtCaption->text(), QString("full"));
+    e->treeEditor().selectNode(full->child(0));
+    controls(e).tree->collapse(index(full));
+    QCOMPARE(e->treeEditor().selectedNode(), full);
+    QCOMPARE(controls(e).caption->text(), QString("full"));
 }
 
 void MainWindowTest::renameInPlace()
@@ -890,35 +903,37 @@ void MainWindowTest::renameInPlace()
     e.click(doc);
     const auto renameTo = [&](const QString& text, Qt::Key finish) {
         const QModelIndex index = e.model().indexOf(doc);
-        e->Tree2->edit(index);
-        auto* editor = qobject_cast<QLineEdit*>(e->Tree2->indexWidget(index));
+        controls(e).tree->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(controls(e).tree->indexWidget(index));
         QVERIFY(editor);
         editor->selectAll();
         editor->insert(text);  // typed or pasted; a typed TAB would end the edit
         QTest::keyClick(editor, finish);
-        QTRY_VERIFY(!e->Tree2->isEditing());
+        QTRY_VERIFY(!controls(e).tree->isEditing());
     };
     renameTo("About us", Qt::Key_Return);
     QCOMPARE(doc->caption(), std::string("About us"));
-    QCOMPARE(e->txtCaption->text(), QString("About us"));
-    QVERIFY(!e->FSaved);
+    QCOMPARE(controls(e).caption->text(), QString("About us"));
+    QVERIFY(!e->document().saved());
     renameTo("ignored", Qt::Key_Escape);
     QCOMPARE(doc->caption(), std::string("About us"));
-    e->SetSavedState(true);
+    e->document().setSaved(true);
     renameTo("About us", Qt::Key_Return);  // the same text still counts as an edit
-    QVERIFY(!e->FSaved);
+    QVERIFY(!e->document().saved());
     // A release over the tree while an edit is open leaves the edit open.
     const QModelIndex index = e.model().indexOf(doc);
-    e->Tree2->edit(index);
-    QVERIFY(e->Tree2->isEditing());
-    e->Tree2MouseUp(Qt::LeftButton, e.at(doc));
-    QVERIFY(e->Tree2->isEditing());
-    QVERIFY(e->Tree2->indexWidget(index));
-    QTest::keyClick(e->Tree2->indexWidget(index), Qt::Key_Escape);
-    QTRY_VERIFY(!e->Tree2->isEditing());
+    controls(e).tree->edit(index);
+    QVERIFY(controls(e).tree->isEditing());
+    QTest::mouseRelease(controls(e).tree->viewport(), Qt::LeftButton, {}, e.at(doc));
+    QVERIFY(controls(e).tree->isEditing());
+    QVERIFY(controls(e).tree->indexWidget(index));
+    QTest::keyClick(controls(e).tree->indexWidget(index), Qt::Key_Escape);
+    QTRY_VERIFY(!controls(e).tree->isEditing());
     renameTo("  \tPadded", Qt::Key_Enter);
     QCOMPARE(doc->caption(), std::string("Padded"));
-    QVERIFY(!e->FUpdating);
+    controls(e).caption->end(false);
+    QTest::keyClicks(controls(e).caption, "!");
+    QCOMPARE(doc->caption(), std::string("Padded!"));
     QVERIFY(e.prompts.log.isEmpty());
 }
 
@@ -996,26 +1011,26 @@ void MainWindowTest::dropDecisions()
     e.add(r, "E", true);
     TreeNode* from = nullptr;
     TreeNode* onto = nullptr;
-    e->tree().forEach([&](TreeNode* n) {
+    e->document().tree().forEach([&](TreeNode* n) {
         if (ToQt(n->caption()) == source) from = n;
         if (ToQt(n->caption()) == target) onto = n;
     });
     e.model().setRecordField(from, TreeModel::Field::Link, "moved.htm");
-    e->selectNode(from);
-    e->Tree2DragDrop(from, onto);
+    e->treeEditor().selectNode(from);
+    e->treeEditor().drop(from, onto);
 
     QCOMPARE(e.shape(), shape);
-    QCOMPARE(e->FSaved, saved);
+    QCOMPARE(e->document().saved(), saved);
     if (message.isEmpty()) {
         QVERIFY(e.prompts.log.isEmpty());
     } else {
         QCOMPARE(e.prompts.log, (QStringList{"beep", "message: " + message}));
     }
-    TreeNode* selected = e->selectedNode();
+    TreeNode* selected = e->treeEditor().selectedNode();
     QVERIFY(selected);
     QCOMPARE(ToQt(selected->caption()), source);
     QCOMPARE(selected->link(), std::string("moved.htm"));
-    if (!saved) QCOMPARE(e->txtCaption->text(), source);
+    if (!saved) QCOMPARE(controls(e).caption->text(), source);
 }
 
 void MainWindowTest::dropIntoFolderKeepsTheMovedNodeSelected()
@@ -1027,20 +1042,20 @@ void MainWindowTest::dropIntoFolderKeepsTheMovedNodeSelected()
     e.add(sub, "s1", true);
     TreeNode* b = e.add(r, "B");
     e.add(b, "b1", true);
-    e->expandNode(r);
-    e->expandNode(a);
-    e->expandNode(sub);
-    e->selectNode(a);
-    e->Tree2DragDrop(a, b);
+    e->treeEditor().expandNode(r);
+    e->treeEditor().expandNode(a);
+    e->treeEditor().expandNode(sub);
+    e->treeEditor().selectNode(a);
+    e->treeEditor().drop(a, b);
     TreeNode* moved = b->child(1);
     QCOMPARE(ToQt(moved->caption()), QString("A"));
-    QCOMPARE(e->selectedNode(), moved);
-    QCOMPARE(e->txtCaption->text(), QString("A"));
-    QVERIFY(e->Tree2->isExpanded(e.model().indexOf(b)));
+    QCOMPARE(e->treeEditor().selectedNode(), moved);
+    QCOMPARE(controls(e).caption->text(), QString("A"));
+    QVERIFY(controls(e).tree->isExpanded(e.model().indexOf(b)));
     QCOMPARE(b->imageIndex(), int(nkOpenFolder));
-    QVERIFY(!e->Tree2->isExpanded(e.model().indexOf(moved)));
-    QVERIFY(!e->Tree2->isExpanded(e.model().indexOf(moved->child(0))));
-    QCOMPARE(e->tree().count(), std::size_t(6));
+    QVERIFY(!controls(e).tree->isExpanded(e.model().indexOf(moved)));
+    QVERIFY(!controls(e).tree->isExpanded(e.model().indexOf(moved->child(0))));
+    QCOMPARE(e->document().tree().count(), std::size_t(6));
 }
 
 void MainWindowTest::foreignDragsAreRefused()
@@ -1049,25 +1064,25 @@ void MainWindowTest::foreignDragsAreRefused()
     TreeNode* r = e.add(nullptr, "r");
     TreeNode* a = e.add(r, "A");
     e.add(r, "B");
-    e->expandNode(r);
-    QSignalSpy dropped(e->Tree2, &NodeTreeView::nodeDropped);
+    e->treeEditor().expandNode(r);
+    QSignalSpy dropped(controls(e).tree, &NodeTreeView::nodeDropped);
     // Another program's drag (no source in this program), even one that claims our type.
     QMimeData data;
     data.setData(TreeModel::kNodeMimeType, "1");
     data.setText("A");
     const QPoint pos = e.at(a);
     QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(e->Tree2->viewport(), &enter);
+    QApplication::sendEvent(controls(e).tree->viewport(), &enter);
     QVERIFY(!enter.isAccepted());
     QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(e->Tree2->viewport(), &move);
+    QApplication::sendEvent(controls(e).tree->viewport(), &move);
     QVERIFY(!move.isAccepted());
     QDropEvent drop(pos, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(e->Tree2->viewport(), &drop);
+    QApplication::sendEvent(controls(e).tree->viewport(), &drop);
     QVERIFY(!drop.isAccepted());
     QCOMPARE(dropped.count(), 0);
     QCOMPARE(e.shape(), QString("0:r 1:A 1:B"));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void MainWindowTest::formShowRunsOnce()
@@ -1075,7 +1090,7 @@ void MainWindowTest::formShowRunsOnce()
     {
         // Closing the window ends the program: it says so once the close is accepted.
         Editor e;
-        QSignalSpy closed(e.form.get(), &TForm1::formClosed);
+        QSignalSpy closed(e.form.get(), &MainWindow::closed);
         QVERIFY(e->close());
         QCOMPARE(closed.count(), 1);
     }
@@ -1084,19 +1099,19 @@ void MainWindowTest::formShowRunsOnce()
     QTemporaryDir dir;
     MemoryRegistry registry;
     platform::FileAssociation association(registry, "/opt/dendrix/dendrix");
-    TForm1 form(prompts, dir.path() + "/");
-    form.CreateAssociationPrompt(association);
+    MainWindow form(prompts, dir.path() + "/");
+    form.createAssociationPrompt(association);
     int offers = 0;
     QTimer answer;
     answer.setInterval(5);
     connect(&answer, &QTimer::timeout, [&] {
-        auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+        auto* prompt = qobject_cast<AssociationPrompt*>(QApplication::activeModalWidget());
         if (!prompt || !prompt->isVisible()) return;
         ++offers;
         prompt->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
     });
     answer.start();
-    QSignalSpy shown(&form, &TForm1::formShown);
+    QSignalSpy shown(&form, &MainWindow::shown);
     form.show();
     QVERIFY(shown.wait(5000));
     QCOMPARE(offers, 1);
@@ -1111,9 +1126,9 @@ void MainWindowTest::formShowRunsOnce()
     MemoryRegistry damaged;
     damaged.setValue(Hive::ClassesRoot, ".dnx", "", RegistryValue{ValueType::Binary, "x"});
     platform::FileAssociation failing(damaged, "/opt/dendrix/dendrix");
-    TForm1 second(prompts, dir.path() + "/");
-    second.CreateAssociationPrompt(failing);
-    QSignalSpy secondShown(&second, &TForm1::formShown);
+    MainWindow second(prompts, dir.path() + "/");
+    second.createAssociationPrompt(failing);
+    QSignalSpy secondShown(&second, &MainWindow::shown);
     second.show();
     QVERIFY(secondShown.wait(5000));
     QCOMPARE(prompts.entries("error").size(), 1);

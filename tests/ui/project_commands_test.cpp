@@ -1,12 +1,14 @@
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 #include "byte_text.h"
 #include "color_swatch.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "file_association.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
+#include "styles.h"
 #include "tree_model.h"
 
 #include <QAction>
@@ -26,6 +28,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
@@ -89,7 +92,7 @@ struct Editor {
     MemoryRegistry registry;  // never registered: the offer is made whenever it is reached
     platform::FileAssociation association{registry, "/opt/dendrix/dendrix"};
     QTimer answerOffer;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     // With `arguments`, the window also gets the association prompt; each time it comes up,
     // "offer" is logged and the prompt answered No.
@@ -102,27 +105,27 @@ struct Editor {
             write("out/index.html", "<html></html>");
             write("out/ftv2doc_1.gif", "GIF89a");
         }
-        form = std::make_unique<TForm1>(prompts, app);
-        form->CreateColorsForm();
+        form = std::make_unique<MainWindow>(prompts, app);
+        form->colorsDialog();
         if (!arguments.isEmpty()) {
             form->setStartupArguments(arguments);
-            form->CreateAssociationPrompt(association);
+            form->createAssociationPrompt(association);
             answerOffer.setInterval(5);
             QObject::connect(&answerOffer, &QTimer::timeout, [this] {
-                auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+                auto* prompt = qobject_cast<AssociationPrompt*>(QApplication::activeModalWidget());
                 if (!prompt || !prompt->isVisible()) return;
                 prompts.log << "offer";
                 prompt->findChild<QPushButton*>(QStringLiteral("BitBtn2"))->click();
             });
             answerOffer.start();
         }
-        QSignalSpy shown(form.get(), &TForm1::formShown);
+        QSignalSpy shown(form.get(), &MainWindow::shown);
         form->show();
         shown.wait(5000);
     }
-    TForm1* operator->() { return form.get(); }
-    TreeModel& model() { return form->treeModel(); }
-    TreeNode* node(std::size_t n) { return form->tree().nodeAt(n); }
+    MainWindow* operator->() { return form.get(); }
+    TreeModel& model() { return form->document().model(); }
+    TreeNode* node(std::size_t n) { return form->document().tree().nodeAt(n); }
 
     QString path(const QString& relative) const { return app + relative; }
     void write(const QString& relative, const QByteArray& bytes)
@@ -139,22 +142,22 @@ struct Editor {
     // A root folder with a document: an unsaved project made with the editing commands.
     void makeProject()
     {
-        form->btnAddFolder->click();
-        form->btnAddDoc->click();
+        controls(form).addFolder->click();
+        controls(form).addDocument->click();
     }
     void open(const QString& file)
     {
         prompts.fileNames.push_back(file);
-        form->btnOPEN->click();
+        controls(form).open->click();
     }
     void saveAs(const QString& file)
     {
         prompts.fileNames.push_back(file);
-        form->mnuSaveAs->trigger();
+        controls(form).saveAsAction->trigger();
     }
-    void edit() { form->chkAutoClose->click(); }
+    void edit() { controls(form).autoClose->click(); }
 
-    TfrmColors& colors() { return *form->frmColors(); }
+    ColorsDialog& colors() { return form->colorsDialog(); }
     template <class T>
     T* colorControl(const char* name)
     {
@@ -165,7 +168,7 @@ struct Editor {
     QStringList snapshot()
     {
         QStringList out;
-        form->tree().forEach([&](const TreeNode* n) {
+        form->document().tree().forEach([&](const TreeNode* n) {
             const TMyRec r = n->recordValue();
             out << QStringList{QString::number(n->level()),
                                ToQt(n->caption()),
@@ -174,23 +177,23 @@ struct Editor {
                                ToQt(r.Target),
                                ToQt(r.OpenState),
                                ToQt(r.ImageName),
-                               form->Tree2->isExpanded(model().indexOf(n)) ? "open" : "closed"}
+                               controls(form).tree->isExpanded(model().indexOf(n)) ? "open" : "closed"}
                        .join('|');
         });
-        const TreeNode* selected = form->selectedNode();
-        out << "selected " + (selected ? QString::number(form->tree().absoluteIndex(selected)) : "none");
-        const GlobalOptions o = form->globalOptions();
-        out << ToQt(o.TargetFrame) + " " + form->boxTarget->itemText(0) + " " +
+        const TreeNode* selected = form->treeEditor().selectedNode();
+        out << "selected " + (selected ? QString::number(form->document().tree().absoluteIndex(selected)) : "none");
+        const GlobalOptions o = form->document().options();
+        out << ToQt(o.TargetFrame) + " " + controls(form).target->itemText(0) + " " +
                    QString::number(o.UseTextLinks) + QString::number(o.AutoClose);
-        const StyleSettings s = colors().styleSettings();
+        const StyleSettings s = form->document().style();
         out << QStringList{QString::number(s.BackColor),          QString::number(s.TextColor),
                            QString::number(s.LinkColor),          QString::number(s.VisitedLinkColor),
                            QString::number(s.ActivatedLinkColor), QString::number(s.LinkStyle),
                            QString::number(s.VisitedLinkStyle),   QString::number(s.ActivatedLinkStyle)}
                    .join(' ');
-        out << form->FProjectFile << form->windowTitle() << ApplicationTitle()
-            << QString::number(form->FSaved) + " " + form->btnSAVE->toolTip();
-        out << form->txtCaption->text() << form->txtURL->text();
+        out << form->document().fileName() << form->windowTitle() << ApplicationTitle()
+            << QString::number(form->document().saved()) + " " + controls(form).save->toolTip();
+        out << controls(form).caption->text() << controls(form).link->text();
         return out;
     }
 };
@@ -238,64 +241,64 @@ void ProjectCommandsTest::openShowsEveryFieldAndSavesItBackByteForByte()
     e.open(e.path("Projects/site.dnx"));
     QCOMPARE(e.prompts.log, QStringList{"openDialog: " + e.path("Projects")});
 
-    QCOMPARE(e->tree().count(), std::size_t(6));
-    QCOMPARE(FromQt(e->txtCaption->text()), std::string("Site \xE9t\xE9"));
+    QCOMPARE(e->document().tree().count(), std::size_t(6));
+    QCOMPARE(FromQt(controls(e).caption->text()), std::string("Site \xE9t\xE9"));
     const TMyRec widget = e.node(3)->recordValue();
     QCOMPARE(widget.Link, std::string("widget.html"));
     QCOMPARE(widget.Target, std::string("1"));
     QCOMPARE(widget.ImageName, std::string("ftv2doc_1.gif"));
     QVERIFY(e.node(3)->isDocument());
-    QCOMPARE(e->txtTFRAME->text(), QString("content"));
-    QCOMPARE(e->boxTarget->itemText(0), QString("content"));
-    QVERIFY(!e->chkUSETEXTLINKS->isChecked());
-    QVERIFY(e->chkAutoClose->isChecked());
-    const StyleSettings s = e.colors().styleSettings();
+    QCOMPARE(controls(e).frame->text(), QString("content"));
+    QCOMPARE(controls(e).target->itemText(0), QString("content"));
+    QVERIFY(!controls(e).textLinks->isChecked());
+    QVERIFY(controls(e).autoClose->isChecked());
+    const StyleSettings s = e->document().style();
     QCOMPARE(s.BackColor, TColor(0x302010));
     QCOMPARE(s.ActivatedLinkColor, TColor(0xF0E0D0));
     QCOMPARE(s.LinkStyle, 1);
     QCOMPARE(s.VisitedLinkStyle, 2);
     QCOMPARE(s.ActivatedLinkStyle, 3);
     // Opening sets the dialog without counting as an edit.
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    QVERIFY(e->document().saved());
+    QCOMPARE(controls(e).save->toolTip(), QString("Save"));
 
     e.saveAs(e.path("Projects/copy.dnx"));
     QCOMPARE(e.read("Projects/copy.dnx"), kSample);
-    QCOMPARE(e->FProjectFile, e.path("Projects/copy.dnx"));
+    QCOMPARE(e->document().fileName(), e.path("Projects/copy.dnx"));
 }
 
 void ProjectCommandsTest::guiEditsRoundTrip()
 {
     Editor e;
     e.makeProject();  // a root folder and a document, the document selected
-    QTest::keyClicks(e->txtCaption, "Caf");
-    e->txtCaption->insert("\u00e9");  // typed with a compose key
-    QTest::keyClicks(e->txtCaption, " \"quoted\"");
-    QTest::keyClicks(e->txtURL, "page.html");
-    e->boxTarget->setCurrentIndex(1);
-    e->boxImg->setEditText("ftv2doc_1.gif");
-    e->txtTFRAME->selectAll();
-    QTest::keyClicks(e->txtTFRAME, "right");
-    e->chkUSETEXTLINKS->click();
-    e->chkAutoClose->click();
-    QVERIFY(!e->FSaved);
+    QTest::keyClicks(controls(e).caption, "Caf");
+    controls(e).caption->insert("\u00e9");  // typed with a compose key
+    QTest::keyClicks(controls(e).caption, " \"quoted\"");
+    QTest::keyClicks(controls(e).link, "page.html");
+    controls(e).target->setCurrentIndex(1);
+    controls(e).image->setEditText("ftv2doc_1.gif");
+    controls(e).frame->selectAll();
+    QTest::keyClicks(controls(e).frame, "right");
+    controls(e).textLinks->click();
+    controls(e).autoClose->click();
+    QVERIFY(!e->document().saved());
     const QStringList before = e.snapshot();
 
     e.prompts.fileNames.push_back(e.path("Projects/edited.dnx"));
-    e->btnSAVE->click();  // unsaved without a file: the dialog asks for one
+    controls(e).save->click();  // unsaved without a file: the dialog asks for one
     QCOMPARE(e.prompts.entries("saveDialog").size(), 1);
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 
-    e->btnNew->click();
-    QCOMPARE(e->tree().count(), std::size_t(0));
+    controls(e).newProject->click();
+    QCOMPARE(e->document().tree().count(), std::size_t(0));
     e.open(e.path("Projects/edited.dnx"));
-    e->selectNode(e.node(1));
-    e->ShowNodeProperties(e.node(1));
+    e->treeEditor().selectNode(e.node(1));
+    e->propertyPanel().showNode(e.node(1));
     const QStringList after = e.snapshot();
     // Both nodes with every field, the selection, the options and the style settings.
     QCOMPARE(after.mid(0, 5), before.mid(0, 5));
-    QCOMPARE(e->txtCaption->text(), QString("Caf\u00e9 \"quoted\""));
-    QCOMPARE(e->boxImg->currentText(), QString("ftv2doc_1.gif"));
+    QCOMPARE(controls(e).caption->text(), QString("Caf\u00e9 \"quoted\""));
+    QCOMPARE(controls(e).image->currentText(), QString("ftv2doc_1.gif"));
 }
 
 void ProjectCommandsTest::afterLoadExpansion()
@@ -303,7 +306,7 @@ void ProjectCommandsTest::afterLoadExpansion()
     Editor e;
     e.write("Projects/site.dnx", kSample);
     e.open(e.path("Projects/site.dnx"));
-    const auto expanded = [&](std::size_t n) { return e->Tree2->isExpanded(e.model().indexOf(e.node(n))); };
+    const auto expanded = [&](std::size_t n) { return controls(e).tree->isExpanded(e.model().indexOf(e.node(n))); };
     // The root always; "Products" (state 0) because the opened "Deep" lies inside it.
     QVERIFY(expanded(0));
     QVERIFY(expanded(1));
@@ -313,9 +316,9 @@ void ProjectCommandsTest::afterLoadExpansion()
     QVERIFY(!expanded(4));
     QCOMPARE(e.node(4)->imageIndex(), int(nkClosedFolder));
     // The root is selected and shown in the panel, as open.
-    QCOMPARE(e->selectedNode(), e.node(0));
-    QCOMPARE(e->boxOpenFolder->currentIndex(), 1);
-    QVERIFY(!e->boxOpenFolder->isEnabled());
+    QCOMPARE(e->treeEditor().selectedNode(), e.node(0));
+    QCOMPARE(controls(e).state->currentIndex(), 1);
+    QVERIFY(!controls(e).state->isEnabled());
 
     // With every other folder closed in the file, only the root opens.
     QByteArray closed = kSample;
@@ -324,7 +327,7 @@ void ProjectCommandsTest::afterLoadExpansion()
     QVERIFY(closed != kSample);
     e.write("Projects/closed.dnx", closed);
     e.open(e.path("Projects/closed.dnx"));
-    QCOMPARE(e->FProjectFile, e.path("Projects/closed.dnx"));
+    QCOMPARE(e->document().fileName(), e.path("Projects/closed.dnx"));
     QVERIFY(expanded(0));
     for (std::size_t n : {1, 2, 4}) {
         QVERIFY(!expanded(n));
@@ -344,12 +347,12 @@ void ProjectCommandsTest::damagedRecordsDoNotStopTheAfterLoadSteps()
     e.write("Projects/damaged.dnx", damaged);
     e.open(e.path("Projects/damaged.dnx"));
     QVERIFY(e.prompts.entries("error").isEmpty());
-    QCOMPARE(e->selectedNode(), e.node(0));
-    QCOMPARE(e->boxTarget->currentIndex(), -1);
-    QVERIFY(e->Tree2->isExpanded(e.model().indexOf(e.node(2))));
-    QCOMPARE(e->FProjectFile, e.path("Projects/damaged.dnx"));
+    QCOMPARE(e->treeEditor().selectedNode(), e.node(0));
+    QCOMPARE(controls(e).target->currentIndex(), -1);
+    QVERIFY(controls(e).tree->isExpanded(e.model().indexOf(e.node(2))));
+    QCOMPARE(e->document().fileName(), e.path("Projects/damaged.dnx"));
     QCOMPARE(e->windowTitle(), QString("damaged.dnx - Dendrix 2.1"));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void ProjectCommandsTest::dialogSettings()
@@ -357,34 +360,34 @@ void ProjectCommandsTest::dialogSettings()
     const QString filter = "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*";
     Editor e;
     e.makeProject();
-    e->btnSAVE->click();  // cancelled
+    controls(e).save->click();  // cancelled
     FileDialogRequest r = e.prompts.fileRequests.last();
     QCOMPARE(r.directory, e.path("Projects"));
     QCOMPARE(r.fileName, QString("new_tree.dnx"));
     QCOMPARE(r.filter, filter);
     QCOMPARE(r.defaultSuffix, QString("dnx"));
     QVERIFY(r.confirmOverwrite);
-    QVERIFY(!e->FSaved);
-    QVERIFY(e->FProjectFile.isEmpty());
+    QVERIFY(!e->document().saved());
+    QVERIFY(e->document().fileName().isEmpty());
 
     QDir(e.app).mkpath("elsewhere");
     e.saveAs(e.path("elsewhere/mine.dnx"));
-    e->btnSAVE->click();  // saved: Save As, starting at the current file
+    controls(e).save->click();  // saved: Save As, starting at the current file
     r = e.prompts.fileRequests.last();
     QCOMPARE(r.directory, e.path("elsewhere"));
     QCOMPARE(r.fileName, QString("mine.dnx"));
     QCOMPARE(r.filter, filter);
     QVERIFY(r.confirmOverwrite);
 
-    e->btnOPEN->click();  // always from Projects, with no name; cancelled: nothing changes
+    controls(e).open->click();  // always from Projects, with no name; cancelled: nothing changes
     r = e.prompts.fileRequests.last();
     QCOMPARE(r.directory, e.path("Projects"));
     QVERIFY(r.fileName.isEmpty());
     QCOMPARE(r.filter, filter);
     QCOMPARE(r.defaultSuffix, QString("dnx"));
     QVERIFY(!r.confirmOverwrite);
-    QCOMPARE(e->FProjectFile, e.path("elsewhere/mine.dnx"));
-    QCOMPARE(e->tree().count(), std::size_t(2));
+    QCOMPARE(e->document().fileName(), e.path("elsewhere/mine.dnx"));
+    QCOMPARE(e->document().tree().count(), std::size_t(2));
 }
 
 void ProjectCommandsTest::saveButtonAndItsMenu()
@@ -393,44 +396,44 @@ void ProjectCommandsTest::saveButtonAndItsMenu()
     const QString file = e.path("Projects/a.dnx");
     e.makeProject();
     e.saveAs(file);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save as..."));
+    QCOMPARE(controls(e).save->toolTip(), QString("Save as..."));
 
     e.prompts.log.clear();
-    e->btnSAVE->click();  // saved: asks for a new name (cancelled here)
+    controls(e).save->click();  // saved: asks for a new name (cancelled here)
     QCOMPARE(e.prompts.log, QStringList{"saveDialog: " + e.path("Projects")});
 
     e.edit();
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    QCOMPARE(controls(e).save->toolTip(), QString("Save"));
     e.write("Projects/a.dnx", "old");
     e.prompts.log.clear();
-    e->btnSAVE->click();  // unsaved with a file: straight to it
+    controls(e).save->click();  // unsaved with a file: straight to it
     QVERIFY(e.prompts.log.isEmpty());
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 
     e.write("Projects/a.dnx", "old");
-    e->mnuSave->trigger();  // even with nothing changed, no dialog
+    controls(e).saveAction->trigger();  // even with nothing changed, no dialog
     QVERIFY(e.prompts.log.isEmpty());
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
 
-    e->mnuSaveAs->trigger();
+    controls(e).saveAsAction->trigger();
     QCOMPARE(e.prompts.entries("saveDialog").size(), 1);
 
     // The menu is the button's context menu; a right click does not press the button.
-    QCOMPARE(e->btnSAVE->contextMenuPolicy(), Qt::CustomContextMenu);
-    QCOMPARE(e->popUpSave->actions(), (QList<QAction*>{e->mnuSave, e->mnuSaveAs}));
-    QCOMPARE(e->mnuSave->text(), QString("Save"));
-    QCOMPARE(e->mnuSaveAs->text(), QString("Save As..."));
+    QCOMPARE(controls(e).save->contextMenuPolicy(), Qt::CustomContextMenu);
+    QCOMPARE(controls(e).saveMenu->actions(), (QList<QAction*>{controls(e).saveAction, controls(e).saveAsAction}));
+    QCOMPARE(controls(e).saveAction->text(), QString("Save"));
+    QCOMPARE(controls(e).saveAsAction->text(), QString("Save As..."));
     e.prompts.log.clear();
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, {5, 5}, e->btnSAVE->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(e->btnSAVE, &menu);
-    QTRY_VERIFY(e->popUpSave->isVisible());
-    e->popUpSave->hide();
-    QTest::mouseClick(e->btnSAVE, Qt::RightButton);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, {5, 5}, controls(e).save->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(controls(e).save, &menu);
+    QTRY_VERIFY(controls(e).saveMenu->isVisible());
+    controls(e).saveMenu->hide();
+    QTest::mouseClick(controls(e).save, Qt::RightButton);
     QVERIFY(e.prompts.log.isEmpty());
 
-    e->btnNew->click();
-    e->btnSAVE->click();
+    controls(e).newProject->click();
+    controls(e).save->click();
     QCOMPARE(e.prompts.log, QStringList{"message: No items to save!"});
 }
 
@@ -479,9 +482,9 @@ void ProjectCommandsTest::question()
     if (answer == Answer::Yes && !hasFile)
         e.prompts.fileNames.push_back(saveTo.isEmpty() ? std::nullopt
                                                        : std::optional<QString>(e.path(saveTo)));
-    QSignalSpy closed(e.form.get(), &TForm1::formClosed);
+    QSignalSpy closed(e.form.get(), &MainWindow::closed);
     if (command == "new")
-        e->btnNew->click();
+        controls(e).newProject->click();
     else if (command == "open")
         e.open(other);
     else
@@ -494,9 +497,9 @@ void ProjectCommandsTest::question()
     if (saveTo.startsWith("gone"))
         QVERIFY(e.prompts.log.contains("error: Cannot create file " + e.path(saveTo) + ": No such file or directory."));
     if (command == "new")
-        QCOMPARE(e->tree().empty(), proceeds);
+        QCOMPARE(e->document().tree().empty(), proceeds);
     else if (command == "open")
-        QCOMPARE(e->FProjectFile == other, proceeds);
+        QCOMPARE(e->document().fileName() == other, proceeds);
     else
         QCOMPARE(closed.count() == 1, proceeds);
     if (!proceeds) {
@@ -518,10 +521,10 @@ void ProjectCommandsTest::titles()
     QCOMPARE(e->windowTitle(), QString("site.dnx - Dendrix 2.1"));
 
     e.prompts.answers.push_back(Answer::No);
-    e->btnNew->click();
+    controls(e).newProject->click();
     QCOMPARE(e->windowTitle(), QString("Dendrix 2.1"));
     QCOMPARE(ApplicationTitle(), QString("Dendrix 2.1"));
-    QVERIFY(e->FProjectFile.isEmpty());
+    QVERIFY(e->document().fileName().isEmpty());
 
     e.write("Projects/other.dnx", kSample);
     e.open(e.path("Projects/other.dnx"));
@@ -537,38 +540,39 @@ void ProjectCommandsTest::newResetsAndKeeps()
     Editor e;
     e.write("Projects/site.dnx", kSample);
     e.open(e.path("Projects/site.dnx"));  // auto-close on, frame "content", text links off, own style
-    e->selectNode(e.node(3));
-    e->ShowNodeProperties(e.node(3));  // the document: target 1, its image in the image box
+    e->treeEditor().selectNode(e.node(3));
+    e->propertyPanel().showNode(e.node(3));  // the document: target 1, its image in the image box
     e.prompts.fileNames.push_back(e.path("Projects/page.html"));
-    e->btnBrowseLink->click();
-    e->btnColors->click();
-    QPointer<TfrmColors> old = e->frmColors();
+    controls(e).browseLink->click();
+    controls(e).colors->click();
+    QPointer<ColorsDialog> old = e->colorsDialogIfCreated();
     QVERIFY(old->isVisible());
-    const QString lastLinkDir = e->LastLinkDir;
+    const QString lastLinkDir = e->propertyPanel().lastLinkFolder();
     QCOMPARE(lastLinkDir, e.path("Projects/"));
 
     e.prompts.log.clear();
     e.prompts.answers.push_back(Answer::No);
-    e->btnNew->click();
+    controls(e).newProject->click();
     QCOMPARE(e.prompts.log, QStringList{"askYesNoCancel: Save changes to site.dnx project?"});
     // What New resets.
-    QVERIFY(e->tree().empty());
-    QVERIFY(e->txtCaption->text().isEmpty());
-    QVERIFY(e->txtURL->text().isEmpty());
-    QVERIFY(!e->boxTarget->isEnabled());
-    QVERIFY(!e->lblLinkTarget->isEnabled());
-    QVERIFY(!e->boxOpenFolder->isEnabled());
-    QVERIFY(!e->lblInitialState->isEnabled());
-    QCOMPARE(e->txtTFRAME->text(), QString("main_frame"));
-    QCOMPARE(e->boxTarget->itemText(0), QString("main_frame"));
-    QVERIFY(e->chkUSETEXTLINKS->isChecked());
-    QVERIFY(e->FSaved);
-    QVERIFY(e->FProjectFile.isEmpty());
-    QVERIFY(!old);
-    QVERIFY(e->frmColors());
-    QVERIFY(!e->frmColors()->isVisible());
-    QCOMPARE(e->frmColors()->parentWidget(), static_cast<QWidget*>(e.form.get()));
-    const StyleSettings s = e->frmColors()->styleSettings();
+    QVERIFY(e->document().tree().empty());
+    QVERIFY(controls(e).caption->text().isEmpty());
+    QVERIFY(controls(e).link->text().isEmpty());
+    QVERIFY(!controls(e).target->isEnabled());
+    QVERIFY(!controls(e).targetLabel->isEnabled());
+    QVERIFY(!controls(e).state->isEnabled());
+    QVERIFY(!controls(e).stateLabel->isEnabled());
+    QCOMPARE(controls(e).frame->text(), QString("main_frame"));
+    QCOMPARE(controls(e).target->itemText(0), QString("main_frame"));
+    QVERIFY(controls(e).textLinks->isChecked());
+    QVERIFY(e->document().saved());
+    QVERIFY(e->document().fileName().isEmpty());
+    // The same dialog, hidden, showing the start-up settings.
+    QVERIFY(old && old == e->colorsDialogIfCreated());
+    QCOMPARE(old->findChild<ColorSwatch*>("panBackColor")->color(), clWhite);
+    QVERIFY(!e->colorsDialogIfCreated()->isVisible());
+    QCOMPARE(e->colorsDialogIfCreated()->parentWidget(), static_cast<QWidget*>(e.form.get()));
+    const StyleSettings s = e->document().style();
     const StyleSettings d;
     QCOMPARE((std::vector<TColor>{s.BackColor, s.TextColor, s.LinkColor, s.VisitedLinkColor,
                                   s.ActivatedLinkColor}),
@@ -577,22 +581,22 @@ void ProjectCommandsTest::newResetsAndKeeps()
     QCOMPARE((std::vector<int>{s.LinkStyle, s.VisitedLinkStyle, s.ActivatedLinkStyle}),
              (std::vector<int>{0, 0, 0}));
     // What New keeps.
-    QVERIFY(e->chkAutoClose->isChecked());
-    QVERIFY(e->boxImg->isEnabled());
-    QCOMPARE(e->boxImg->currentText(), QString("ftv2doc_1.gif"));
-    QCOMPARE(e->boxTarget->currentIndex(), 1);
-    QCOMPARE(e->LastLinkDir, lastLinkDir);
+    QVERIFY(controls(e).autoClose->isChecked());
+    QVERIFY(controls(e).image->isEnabled());
+    QCOMPARE(controls(e).image->currentText(), QString("ftv2doc_1.gif"));
+    QCOMPARE(controls(e).target->currentIndex(), 1);
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), lastLinkDir);
 
     // On an empty tree New asks nothing and still resets the global properties.
-    e->txtTFRAME->setText("x");
-    e->chkUSETEXTLINKS->click();
-    QVERIFY(!e->FSaved);
+    controls(e).frame->setText("x");
+    controls(e).textLinks->click();
+    QVERIFY(!e->document().saved());
     e.prompts.log.clear();
-    e->btnNew->click();
+    controls(e).newProject->click();
     QVERIFY(e.prompts.log.isEmpty());
-    QCOMPARE(e->txtTFRAME->text(), QString("main_frame"));
-    QVERIFY(e->chkUSETEXTLINKS->isChecked());
-    QVERIFY(e->FSaved);
+    QCOMPARE(controls(e).frame->text(), QString("main_frame"));
+    QVERIFY(controls(e).textLinks->isChecked());
+    QVERIFY(e->document().saved());
 
     // A file can bring several top-level nodes; New leaves none behind.
     e.write("Projects/two.dnx", Crlf({"Dendrix Project File",
@@ -620,9 +624,9 @@ void ProjectCommandsTest::newResetsAndKeeps()
                                       "/---- * DNXP Cust IMG * ----/",
                                       "/---- *END IMG* ----/"}));
     e.open(e.path("Projects/two.dnx"));
-    QCOMPARE(e->tree().topLevel().size(), std::size_t(2));
-    e->btnNew->click();
-    QVERIFY(e->tree().empty());
+    QCOMPARE(e->document().tree().topLevel().size(), std::size_t(2));
+    controls(e).newProject->click();
+    QVERIFY(e->document().tree().empty());
 }
 
 void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
@@ -631,15 +635,15 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
     const QString file = e.path("Projects/site.dnx");
     e.makeProject();
     e.saveAs(file);
-    e->btnColors->click();
+    controls(e).colors->click();
     QVERIFY(e.colors().isVisible());
     e.prompts.colors.push_back(QColor(0x12, 0xAB, 0x34));
     QTest::mouseClick(e.colorControl<ColorSwatch>("panBackColor"), Qt::LeftButton);
-    QVERIFY(!e->FSaved);
-    e->mnuSave->trigger();
+    QVERIFY(!e->document().saved());
+    controls(e).saveAction->trigger();
     e.colorControl<QComboBox>("boxVisitedLinkStyle")->setCurrentIndex(3);
-    QVERIFY(!e->FSaved);
-    e->mnuSave->trigger();
+    QVERIFY(!e->document().saved());
+    controls(e).saveAction->trigger();
 
     const QStringList lines = Lines(e.read("Projects/site.dnx"));
     const qsizetype m = lines.indexOf("/---- * DNXP Opt * ----/");
@@ -647,10 +651,10 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
     QCOMPARE(lines.mid(m + 3, 8),
              (QStringList{"#12AB34", "#000000", "#0000FF", "#0000FF", "#FF0000", "0", "3", "0"}));
 
-    e->btnBuild->click();
+    controls(e).build->click();
     const QByteArray css = e.read("out/Ramuletstyle.css");
     QByteArray dialogLines;
-    for (const std::string& line : e.colors().cssLines())
+    for (const std::string& line : dendrix::RebuildCss(e->document().style()))
         dialogLines += QByteArray::fromStdString(line) + "\r\n";
     QCOMPARE(css, dialogLines);
     QCOMPARE(
@@ -662,7 +666,7 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
     // the opened settings.
     e.write("Projects/other.dnx", kSample);
     e.open(e.path("Projects/other.dnx"));
-    e->btnBuild->click();
+    controls(e).build->click();
     QCOMPARE(Lines(e.read("out/Ramuletstyle.css")),
              (QStringList{"BODY {background-color: #102030}",
                           "A:link {text-decoration: underline; color: #708090}",
@@ -673,7 +677,7 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
 void ProjectCommandsTest::buildWritesBothFiles()
 {
     Editor e;
-    e->btnBuild_Test->click();
+    controls(e).buildTest->click();
     QCOMPARE(e.prompts.log, QStringList{"message: No items to build!"});
     QVERIFY(!QFile::exists(e.path("out/Ramulet.js")));
     QVERIFY(!QApplication::overrideCursor());
@@ -681,9 +685,9 @@ void ProjectCommandsTest::buildWritesBothFiles()
     e.write("Projects/site.dnx", kSample);
     e.open(e.path("Projects/site.dnx"));
     e.prompts.log.clear();
-    e->btnBuild->click();
+    controls(e).build->click();
     QVERIFY(e.prompts.log.isEmpty());
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
     const QByteArray script = e.read("out/Ramulet.js");
     QVERIFY(script.endsWith("\r\n"));
     const QStringList lines = Lines(script);
@@ -698,24 +702,24 @@ void ProjectCommandsTest::buildWritesBothFiles()
     // Build and Test is told by the button's name, not its caption; the page opens while the
     // build still holds the hour-glass and the disabled buttons.
     e.edit();
-    e->btnBuild_Test->setText("Build");
-    e->btnBuild->setText("Build and Test");
+    controls(e).buildTest->setText("Build");
+    controls(e).build->setText("Build and Test");
     QStringList during;
     e.prompts.onShellOpen = [&] {
         const QCursor* cursor = QApplication::overrideCursor();
         during << (cursor ? QString::number(cursor->shape()) : "none")
-               << QString::number(e->btnBuild_Test->isEnabled()) + QString::number(e->btnBuild->isEnabled()) +
-                      QString::number(e->btnBrowseOUT->isEnabled());
+               << QString::number(controls(e).buildTest->isEnabled()) + QString::number(controls(e).build->isEnabled()) +
+                      QString::number(controls(e).browseOut->isEnabled());
     };
     e.prompts.log.clear();
-    e->btnBuild_Test->click();
+    controls(e).buildTest->click();
     QCOMPARE(e.prompts.log, QStringList{"open: " + e.path("out/index.html")});
     QCOMPARE(during, (QStringList{QString::number(Qt::WaitCursor), "000"}));
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(e->btnBuild_Test->isEnabled() && e->btnBuild->isEnabled() && e->btnBrowseOUT->isEnabled());
-    QVERIFY(!e->FSaved);
+    QVERIFY(controls(e).buildTest->isEnabled() && controls(e).build->isEnabled() && controls(e).browseOut->isEnabled());
+    QVERIFY(!e->document().saved());
     e.prompts.log.clear();
-    e->btnBuild->click();
+    controls(e).build->click();
     QVERIFY(e.prompts.log.isEmpty());
 }
 
@@ -729,13 +733,13 @@ void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
                                          "/---- *END WEB* ----/\r\n";
     e.write("Projects/site.dnx", project);
     e.open(e.path("Projects/site.dnx"));
-    QVERIFY(e->globalOptions().RememberFolders);
-    QCOMPARE(*e.colors().styleSettings().HighlightColor, TColor(0x00EEFF));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().options().RememberFolders);
+    QCOMPARE(*e->document().style().HighlightColor, TColor(0x00EEFF));
+    QVERIFY(e->document().saved());
     e.saveAs(e.path("Projects/copy.dnx"));
     QCOMPARE(e.read("Projects/copy.dnx"), kSample + "/---- * DNXP Web * ----/\r\nremember-folders=yes\r\n"
                                                     "highlight=#FFEE00\r\n/---- *END WEB* ----/\r\n");
-    e->btnBuild->click();
+    controls(e).build->click();
     QVERIFY(Lines(e.read("out/Ramulet.js")).contains("REMEMBERFOLDERS=1;"));
     QVERIFY(Lines(e.read("out/Ramuletstyle.css")).contains("TD.RamuletCurrent {background-color: #FFEE00}"));
     QVERIFY(QFile::exists(e.path("out/Ramuletmap.html")));
@@ -745,27 +749,26 @@ void ProjectCommandsTest::buildFailures()
 {
     Editor e(false);  // no out folder
     e.makeProject();
-    e->btnBuild_Test->click();
+    controls(e).buildTest->click();
     const QString kept = ". The previous Ramulet.js, Ramuletstyle.css and Ramuletmap.html were kept.";
-    QCOMPARE(e.prompts.log.last(),
-             "error: Cannot create file " + e.path("out/Ramulet.js") + ": No such file or directory" + kept);
+    QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path("out/Ramulet.js") + ": No such file or directory" + kept);
     QVERIFY(e.prompts.entries("open").isEmpty());
     QVERIFY(!QFileInfo::exists(e.path("out")));  // never created
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(e->btnBuild_Test->isEnabled() && e->btnBuild->isEnabled() && e->btnBrowseOUT->isEnabled());
+    QVERIFY(controls(e).buildTest->isEnabled() && controls(e).build->isEnabled() && controls(e).browseOut->isEnabled());
 
     // The style sheet fails after the script was made: neither replaces anything, the page is
     // not opened.
     QDir(e.app).mkpath("out/Ramuletstyle.css");
     e.prompts.log.clear();
-    e->btnBuild_Test->click();
+    controls(e).buildTest->click();
     QCOMPARE(e.prompts.log,
              QStringList{"error: Cannot create file " + e.path("out/Ramuletstyle.css") + ": Is a directory" + kept});
     QCOMPARE(QDir(e.path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"Ramuletstyle.css"});
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(e->btnBuild_Test->isEnabled() && e->btnBuild->isEnabled() && e->btnBrowseOUT->isEnabled());
-    QVERIFY(!e->FSaved);
+    QVERIFY(controls(e).buildTest->isEnabled() && controls(e).build->isEnabled() && controls(e).browseOut->isEnabled());
+    QVERIFY(!e->document().saved());
 }
 
 void ProjectCommandsTest::saveFailureChangesNothing()
@@ -790,9 +793,8 @@ void ProjectCommandsTest::saveFailureChangesNothing()
     QFile::remove(e.path("Projects/site.dnx"));
     QDir(e.app).mkpath("Projects/site.dnx");
     e.prompts.log.clear();
-    e->btnSAVE->click();
-    QCOMPARE(e.prompts.log,
-             QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + ": Is a directory."});
+    controls(e).save->click();
+    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + ": Is a directory."});
     QCOMPARE(e.snapshot(), before);
     QDir(e.app).rmdir("Projects/site.dnx");
     e.write("Projects/site.dnx", original);
@@ -834,8 +836,8 @@ void ProjectCommandsTest::refusedOrFailedOpenChangesNothing()
     Editor e;
     e.write("Projects/site.dnx", kSample);
     e.open(e.path("Projects/site.dnx"));
-    e->selectNode(e.node(3));
-    e->ShowNodeProperties(e.node(3));
+    e->treeEditor().selectNode(e.node(3));
+    e->propertyPanel().showNode(e.node(3));
     e.edit();
     const QStringList before = e.snapshot();
 
@@ -844,7 +846,7 @@ void ProjectCommandsTest::refusedOrFailedOpenChangesNothing()
     e.prompts.log.clear();
     e.prompts.answers.push_back(Answer::No);
     e.prompts.fileNames.push_back(cancel ? std::nullopt : std::optional<QString>(file));
-    e->btnOPEN->click();
+    controls(e).open->click();
     QStringList log{"askYesNoCancel: Save changes to site.dnx project?", "openDialog: " + e.path("Projects")};
     if (!expected.isEmpty()) log << expected.arg(file);
     QCOMPARE(e.prompts.log, log);
@@ -874,11 +876,11 @@ void ProjectCommandsTest::commandLineProject()
     }
     Editor e(true, {file, files.path() + "/ignored.dnx"});  // returns once the first show has run
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
-    QCOMPARE(e->FProjectFile, QString(expected == "offer" ? file : ""));
-    QCOMPARE(e->tree().count(), std::size_t(expected == "offer" ? 6 : 0));
+    QCOMPARE(e->document().fileName(), QString(expected == "offer" ? file : ""));
+    QCOMPARE(e->document().tree().count(), std::size_t(expected == "offer" ? 6 : 0));
     // The first show runs once: by the time a step queued after a second show has run, the
     // show is handled and nothing more was asked.
-    QSignalSpy shown(e.form.get(), &TForm1::formShown);
+    QSignalSpy shown(e.form.get(), &MainWindow::shown);
     e->hide();
     e->show();
     bool settled = false;

@@ -1,6 +1,7 @@
 // The last ten projects opened or saved: kept in the user's store across runs, offered by a
 // right click on the Open button and by Ctrl+Shift+O, and cleared of files that are gone.
 
+#include "main_controls.h"
 #include "recent_projects.h"
 #include "main_window.h"
 #include "memory_registry.h"
@@ -20,6 +21,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 using test::ShowActive;
 
@@ -28,36 +30,36 @@ namespace {
 // One run of the editor over a store that outlives it, as the user's does.
 struct Run {
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Run(const QString& appDir, Registry& store)
     {
-        form = std::make_unique<TForm1>(prompts, appDir);
-        form->UseRecentProjects(store);
+        form = std::make_unique<MainWindow>(prompts, appDir);
+        form->useRecentProjects(store);
         ShowActive(*form);
     }
-    TForm1* operator->() { return form.get(); }
+    MainWindow* operator->() { return form.get(); }
     void saveAs(const QString& file)
     {
-        if (form->tree().empty()) form->btnAddFolder->click();
+        if (form->document().tree().empty()) controls(form).addFolder->click();
         prompts.fileNames.push_back(file);
-        form->mnuSaveAsClick();
+        form->saveAs();
     }
     // The menu's entries as shown, after the right click on the Open button.
     QStringList menu()
     {
         const QPoint at(5, 5);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, form->btnOPEN->mapToGlobal(at));
-        QApplication::sendEvent(form->btnOPEN, &event);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, controls(form).open->mapToGlobal(at));
+        QApplication::sendEvent(controls(form).open, &event);
         QStringList out;
-        for (QAction* a : form->popUpRecent->actions()) out << a->data().toString();
-        form->popUpRecent->hide();
+        for (QAction* a : controls(form).recentMenu->actions()) out << a->data().toString();
+        controls(form).recentMenu->hide();
         return out;
     }
     void choose(const QString& file)
     {
         menu();
-        for (QAction* a : form->popUpRecent->actions())
+        for (QAction* a : controls(form).recentMenu->actions())
             if (a->data().toString() == file) a->trigger();
     }
 };
@@ -75,32 +77,32 @@ private slots:
         {
             Run run(dir.path() + "/", store);
             QCOMPARE(run.menu(), QStringList{QString()});  // one disabled "No recent projects"
-            QVERIFY(!run->popUpRecent->actions().front()->isEnabled());
+            QVERIFY(!controls(run).recentMenu->actions().front()->isEnabled());
             run.saveAs(a);
             run.saveAs(b);
             QCOMPARE(run.menu(), (QStringList{b, a}));
             run.prompts.fileNames.push_back(a);
-            run->btnOPEN->click();  // opened: first again
+            controls(run).open->click();  // opened: first again
             QCOMPARE(run.menu(), (QStringList{a, b}));
         }
         QVERIFY(QFile::remove(b));
         Run run(dir.path() + "/", store);
         QCOMPARE(run.menu(), (QStringList{a, b}));
         run.choose(a);
-        QCOMPARE(run->FProjectFile, a);
+        QCOMPARE(run->document().fileName(), a);
         run.choose(b);
-        QCOMPARE(run->FProjectFile, a);
+        QCOMPARE(run->document().fileName(), a);
         QCOMPARE(run.prompts.entries("message"),
                  QStringList{"message: The project " + b +
                              " no longer exists; it has been taken off the list of recent projects."});
         QCOMPARE(run.menu(), QStringList{a});
 
         // Ctrl+Shift+O shows the same menu from anywhere in the window.
-        run->txtCaption->setFocus();
-        QTest::keySequence(run->txtCaption, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-        QTRY_VERIFY(run->popUpRecent->isVisible());
-        QCOMPARE(run->popUpRecent->actions().size(), 1);
-        run->popUpRecent->hide();
+        controls(run).caption->setFocus();
+        QTest::keySequence(controls(run).caption, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+        QTRY_VERIFY(controls(run).recentMenu->isVisible());
+        QCOMPARE(controls(run).recentMenu->actions().size(), 1);
+        controls(run).recentMenu->hide();
     }
 
     void tenNewestWithoutRepeats()

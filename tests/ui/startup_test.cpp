@@ -1,9 +1,9 @@
 // Start-up's association offer: the prompt created hidden after the colors dialog, offered
 // when the main window is first shown, under the version text in force after the language file.
 
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 #include "byte_text.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "file_association.h"
 #include "main_window.h"
 #include "memory_registry.h"
@@ -42,14 +42,14 @@ Write FlagFor(const std::string& version)
     return {Hive::CurrentUser, "Software\\Corvane\\Dendrix_" + version, "neverAsk2Associate", "YES"};
 }
 
-using Action = std::function<void(TfrmAskToAssociate*)>;
+using Action = std::function<void(AssociationPrompt*)>;
 
 // One run of the program's start-up over a registry that outlives it, as the user's does.
 struct Run {
     ScriptedPrompts prompts;
     platform::FileAssociation association;
     std::unique_ptr<StartUp> start;
-    TForm1* form;
+    MainWindow* form;
     int offers = 0;  // times the prompt came up
 
     Run(MemoryRegistry& registry, const QString& appDir, const QStringList& arguments = {})
@@ -68,14 +68,14 @@ struct Run {
         QTimer watch;
         watch.setInterval(5);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* prompt = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+            auto* prompt = qobject_cast<AssociationPrompt*>(QApplication::activeModalWidget());
             if (!prompt || !prompt->isVisible()) return;
             ++offers;
             if (act) act(prompt);
             if (prompt->isVisible()) prompt->hide();
         });
         watch.start();
-        QSignalSpy shown(form, &TForm1::formShown);
+        QSignalSpy shown(form, &MainWindow::shown);
         start->show();
         QVERIFY(shown.wait(5000));
     }
@@ -90,7 +90,7 @@ struct Run {
     }
 };
 
-QPushButton* Button(TfrmAskToAssociate* prompt, const char* name)
+QPushButton* Button(AssociationPrompt* prompt, const char* name)
 {
     return prompt->findChild<QPushButton*>(QLatin1String(name));
 }
@@ -113,16 +113,16 @@ private slots:
         MemoryRegistry registry;
         {
             Run run(registry, appDir());
-            TfrmAskToAssociate* prompt = run.form->frmAskToAssociate();
+            AssociationPrompt* prompt = run.form->associationPrompt();
             QVERIFY(prompt);
             QCOMPARE(prompt->parentWidget(), static_cast<QWidget*>(run.form));
-            QVERIFY(run.form->frmColors());
-            QCOMPARE(run.form->frmColors()->parentWidget(), static_cast<QWidget*>(run.form));
+            QVERIFY(run.form->colorsDialogIfCreated());
+            QCOMPARE(run.form->colorsDialogIfCreated()->parentWidget(), static_cast<QWidget*>(run.form));
             QVERIFY(!prompt->isVisible());
-            QVERIFY(!run.form->frmColors()->isVisible());
+            QVERIFY(!run.form->colorsDialogIfCreated()->isVisible());
 
             bool mainUp = false;
-            run.show([&](TfrmAskToAssociate* p) {
+            run.show([&](AssociationPrompt* p) {
                 mainUp = run.form->isVisible();
                 Button(p, "BitBtn2")->click();
             });
@@ -131,7 +131,7 @@ private slots:
             QVERIFY(registry.writes().empty());
 
             // Shown again in the same run (after minimising, say): no second offer.
-            QSignalSpy shownAgain(run.form, &TForm1::formShown);
+            QSignalSpy shownAgain(run.form, &MainWindow::shown);
             run.form->hide();
             run.showAgain();
             QCOMPARE(shownAgain.count(), 0);
@@ -140,7 +140,7 @@ private slots:
         }
         {
             Run run(registry, appDir());
-            run.show([](TfrmAskToAssociate* p) { Button(p, "BitBtn1")->click(); });
+            run.show([](AssociationPrompt* p) { Button(p, "BitBtn1")->click(); });
             QCOMPARE(run.offers, 1);
             QCOMPARE(registry.writes(), kRegistration);
         }
@@ -164,8 +164,8 @@ private slots:
         {
             Run run(registry, appDir(), {path, dir.filePath(QStringLiteral("ignored.dnx"))});
             QString openAtOffer;
-            run.show([&](TfrmAskToAssociate* p) {
-                openAtOffer = run.form->FProjectFile;
+            run.show([&](AssociationPrompt* p) {
+                openAtOffer = run.form->document().fileName();
                 Button(p, "BitBtn2")->click();
             });
             QCOMPARE(run.offers, 1);
@@ -210,7 +210,7 @@ private slots:
 
         Run run(registry, appDir());
         QVERIFY(run.prompts.log.isEmpty());
-        run.show([](TfrmAskToAssociate* p) {
+        run.show([](AssociationPrompt* p) {
             p->findChild<QCheckBox*>(QStringLiteral("chkNeverAsk"))->setChecked(true);
             Button(p, "BitBtn2")->click();
         });

@@ -3,10 +3,11 @@
 // when it and the style's own margins take no more than the part of the control that shows.
 
 #include "app_folder.h"
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 #include "byte_text.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "file_association.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
 #include "scripted_prompts.h"
@@ -28,6 +29,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::ScriptedPrompts;
 
 namespace {
@@ -183,30 +185,30 @@ private slots:
                           RegistryValue{ValueType::String, "YES"});
         platform::FileAssociation association(registry, "/opt/dendrix/dendrix");
         StartUp start(prompts, association, AppFolder::Portable(FromQt(dir.path() + '/')));
-        TForm1& form = start.mainWindow();
+        MainWindow& form = start.mainWindow();
         QVERIFY2(prompts.log.isEmpty(), "the language file was refused");
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // A folder and a document: the panel's lists are enabled and filled as for a document.
-        form.btnAddFolder->click();
-        form.btnAddDoc->click();
-        form.ShowFind();
-        form.frmColors()->ShowCentredOver(&form);
+        controls(&form).addFolder->click();
+        controls(&form).addDocument->click();
+        form.showFind();
+        form.colorsDialogIfCreated()->showCentredOver(&form);
         // Non-modal here, so that the test goes on while it shows.
-        form.frmAskToAssociate()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.frmAskToAssociate()));
+        form.associationPrompt()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.associationPrompt()));
 
         QStringList misfits;
-        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.frmColors()),
-                                static_cast<QWidget*>(form.frmAskToAssociate())})
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.colorsDialogIfCreated()),
+                                static_cast<QWidget*>(form.associationPrompt())})
             misfits << Misfits(window);
         // At its smallest the window moves the right-hand column over the tree; nothing narrows.
         form.resize(form.minimumSize());
         QCoreApplication::processEvents();
         for (const QString& misfit : Misfits(&form))
             if (!misfits.contains(misfit)) misfits << QStringLiteral("at the minimum size: ") + misfit;
-        form.frmAskToAssociate()->hide();
-        form.frmColors()->hide();
+        form.associationPrompt()->hide();
+        form.colorsDialogIfCreated()->hide();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join('\n')));
     }
 };

@@ -2,6 +2,7 @@
 // in place, and must end up showing exactly what a fresh view of the same tree, laid out from
 // scratch with the same folders open, shows.
 
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
@@ -24,6 +25,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 
 namespace {
 
@@ -260,63 +262,63 @@ void TreeViewRowsTest::editorCommands()
 {
     QTemporaryDir dir;
     test::ScriptedPrompts prompts;
-    TForm1 form(prompts, dir.path() + "/");
+    MainWindow form(prompts, dir.path() + "/");
     Fixture shape;  // the same tree, copied into the editor with the same folders open
-    form.treeModel().insertSubtree(nullptr, 0, CaptureSubtree(shape["r"]));
-    for (const char* open : {"r", "A", "AB", "C1"}) form.expandNode(test::FindCaption(form.tree(), open));
+    form.document().model().insertSubtree(nullptr, 0, CaptureSubtree(shape["r"]));
+    for (const char* open : {"r", "A", "AB", "C1"}) form.treeEditor().expandNode(test::FindCaption(form.document().tree(), open));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const auto node = [&](const char* caption) { return test::FindCaption(form.tree(), caption); };
+    const auto node = [&](const char* caption) { return test::FindCaption(form.document().tree(), caption); };
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
         {"add folder",
          [&] {
-             form.selectNode(node("AB"));
-             form.btnAddFolderClick();
+             form.treeEditor().selectNode(node("AB"));
+             form.treeEditor().addFolder();
          }},
         {"add document",
          [&] {
-             form.selectNode(node("A"));
-             form.btnAddDocClick();
+             form.treeEditor().selectNode(node("A"));
+             form.treeEditor().addDocument();
          }},
         {"remove an open subtree",
          [&] {
-             form.selectNode(node("A"));
-             form.btnRemoveClick(form.btnRemove);
+             form.treeEditor().selectNode(node("A"));
+             form.treeEditor().removeSelected();
          }},
-        {"undo the remove", [&] { form.Undo(); }},
-        {"redo the remove", [&] { form.Redo(); }},
-        {"undo it again", [&] { form.Undo(); }},
+        {"undo the remove", [&] { form.document().undo(); }},
+        {"redo the remove", [&] { form.document().redo(); }},
+        {"undo it again", [&] { form.document().undo(); }},
         {"move down",
          [&] {
-             form.selectNode(node("A1"));
-             form.MoveSelected(1);
+             form.treeEditor().selectNode(node("A1"));
+             form.treeEditor().moveSelected(1);
          }},
-        {"undo the move", [&] { form.Undo(); }},
-        {"drop into a folder", [&] { form.Tree2DragDrop(node("AB"), node("C1")); }},
-        {"undo the drop", [&] { form.Undo(); }},
+        {"undo the move", [&] { form.document().undo(); }},
+        {"drop into a folder", [&] { form.treeEditor().drop(node("AB"), node("C1")); }},
+        {"undo the drop", [&] { form.document().undo(); }},
         {"remove the last child",
          [&] {
-             form.selectNode(node("C11"));
-             form.btnRemoveClick(form.btnRemove);
+             form.treeEditor().selectNode(node("C11"));
+             form.treeEditor().removeSelected();
          }},
         {"undo every step",
          [&] {
-             while (form.undoStack().canUndo()) form.Undo();
+             while (form.document().undoStack().canUndo()) form.document().undo();
          }},
         {"redo every step",
          [&] {
-             while (form.undoStack().canRedo()) form.Redo();
+             while (form.document().undoStack().canRedo()) form.document().redo();
          }},
     };
     for (const auto& [name, step] : steps) {
         step();
         QCoreApplication::processEvents();
-        const std::unique_ptr<QTreeView> fresh = FreshView(*form.Tree2, form.treeModel());
-        const QStringList shown = ShownRows(*form.Tree2);
+        const std::unique_ptr<QTreeView> fresh = FreshView(*controls(&form).tree, form.document().model());
+        const QStringList shown = ShownRows(*controls(&form).tree);
         if (shown != ShownRows(*fresh)) qWarning("after step: %s", name);
         QCOMPARE(shown, ShownRows(*fresh));
 #if DENDRIX_TREE_ROWS_IN_PLACE
-        const QStringList rows = RowList(*form.Tree2);
+        const QStringList rows = RowList(*controls(&form).tree);
         if (rows != RowList(*fresh)) qWarning("after step: %s", name);
         QCOMPARE(rows, RowList(*fresh));
 #endif

@@ -3,11 +3,13 @@
 
 #include "byte_text.h"
 #include "color_swatch.h"
-#include "colors_form.h"
+#include "colors_dialog.h"
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "project_file.h"
 #include "scripted_prompts.h"
+#include "styles.h"
 #include "tree_model.h"
 #include "window_helpers.h"
 
@@ -24,6 +26,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 using test::FindCaption;
 using test::ScriptedPrompts;
 using test::ShowActive;
@@ -36,13 +39,13 @@ namespace {
 struct Editor {
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Editor()
     {
-        form = std::make_unique<TForm1>(prompts, dir.path() + "/");
-        form->CreateColorsForm();
-        TreeModel& m = form->treeModel();
+        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
+        form->colorsDialog();
+        TreeModel& m = form->document().model();
         TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
         TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
         m.addNode(a, "A1", nkDocument, DocumentRecord());
@@ -51,32 +54,32 @@ struct Editor {
         m.addNode(r, "B", nkClosedFolder, FolderRecord());
         m.addNode(r, "D", nkDocument, DocumentRecord());
         m.addNode(r, "E", nkDocument, DocumentRecord());
-        form->expandNode(r);
-        form->expandNode(a);
+        form->treeEditor().expandNode(r);
+        form->treeEditor().expandNode(a);
         ShowActive(*form);
-        form->SetSavedState(true);
+        form->document().setSaved(true);
     }
-    TForm1* operator->() { return form.get(); }
-    TreeNode* find(const char* caption) { return FindCaption(form->tree(), caption); }
+    MainWindow* operator->() { return form.get(); }
+    TreeNode* find(const char* caption) { return FindCaption(form->document().tree(), caption); }
     void click(const char* caption)
     {
-        const QModelIndex index = form->treeModel().indexOf(find(caption));
-        form->Tree2->scrollTo(index);
-        QTest::mouseClick(form->Tree2->viewport(), Qt::LeftButton, {},
-                          form->Tree2->visualRect(index).center());
+        const QModelIndex index = form->document().model().indexOf(find(caption));
+        controls(form).tree->scrollTo(index);
+        QTest::mouseClick(controls(form).tree->viewport(), Qt::LeftButton, {},
+                          controls(form).tree->visualRect(index).center());
     }
     // Everything a project file keeps, plus the view: the selected node and the open folders.
     QString state()
     {
         ProjectSettings settings;
-        settings.options = form->globalOptions();
-        settings.style = form->frmColors()->styleSettings();
+        settings.options = form->document().options();
+        settings.style = form->document().style();
         QString view =
-            "selected=" + (form->selectedNode() ? ToQt(form->selectedNode()->caption()) : "-") + " open=";
-        form->tree().forEach([&](TreeNode* n) {
-            if (form->isExpanded(n)) view += ToQt(n->caption()) + ",";
+            "selected=" + (form->treeEditor().selectedNode() ? ToQt(form->treeEditor().selectedNode()->caption()) : "-") + " open=";
+        form->document().tree().forEach([&](TreeNode* n) {
+            if (form->treeEditor().isExpanded(n)) view += ToQt(n->caption()) + ",";
         });
-        return ToQt(WriteProjectText(form->tree(), settings)) + view;
+        return ToQt(WriteProjectText(form->document().tree(), settings)) + view;
     }
     void keys(QKeySequence sequence) { TypeKeys(*form, sequence); }
     void undo() { keys(QKeySequence(Qt::CTRL | Qt::Key_Z)); }
@@ -106,61 +109,61 @@ void UndoTest::everyActionUndoesAndRedoes_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("steps");  // undo steps the action made
     QTest::newRow("add folder") << QString("B") << Action([](Editor& e) {
-        QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
+        QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
     }) << 1;
     QTest::newRow("add document") << QString("AB1") << Action([](Editor& e) {
-        QTest::mouseClick(e->btnAddDoc, Qt::LeftButton);
+        QTest::mouseClick(controls(e).addDocument, Qt::LeftButton);
     }) << 1;
     QTest::newRow("remove button, open subtree")
-        << QString("A") << Action([](Editor& e) { QTest::mouseClick(e->btnRemove, Qt::LeftButton); }) << 1;
+        << QString("A") << Action([](Editor& e) { QTest::mouseClick(controls(e).remove, Qt::LeftButton); }) << 1;
     QTest::newRow("remove root after the question") << QString("r") << Action([](Editor& e) {
         e.prompts.answers.push_back(Answer::Yes);
-        QTest::mouseClick(e->btnRemove, Qt::LeftButton);
+        QTest::mouseClick(controls(e).remove, Qt::LeftButton);
     }) << 1;
     QTest::newRow("Esc") << QString("D") << Action([](Editor& e) {
-        e->Tree2->setFocus();
-        QTest::keyClick(e->Tree2, Qt::Key_Escape);
+        controls(e).tree->setFocus();
+        QTest::keyClick(controls(e).tree, Qt::Key_Escape);
     }) << 1;
     QTest::newRow("Delete in the tree") << QString("AB") << Action([](Editor& e) {
-        e->Tree2->setFocus();
-        QTest::keyClick(e->Tree2, Qt::Key_Delete);
+        controls(e).tree->setFocus();
+        QTest::keyClick(controls(e).tree, Qt::Key_Delete);
     }) << 1;
     QTest::newRow("rename in place") << QString("E") << Action([](Editor& e) {
         e.keys(QKeySequence(Qt::Key_F2));
         QWidget* editor = QApplication::focusWidget();
-        QVERIFY(qobject_cast<QLineEdit*>(editor) && editor != e->txtCaption);
+        QVERIFY(qobject_cast<QLineEdit*>(editor) && editor != controls(e).caption);
         QTest::keyClicks(editor, "Renamed");
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(e.find("Renamed"));
     }) << 1;
     QTest::newRow("caption typed") << QString("D") << Action([](Editor& e) {
-        QTest::keyClicks(e->txtCaption, "Page");
+        QTest::keyClicks(controls(e).caption, "Page");
         QVERIFY(e.find("Page"));
     }) << 1;
     QTest::newRow("link typed") << QString("D") << Action([](Editor& e) {
-        e->txtURL->setFocus();
-        QTest::keyClicks(e->txtURL, "d.htm");
+        controls(e).link->setFocus();
+        QTest::keyClicks(controls(e).link, "d.htm");
     }) << 1;
     QTest::newRow("target chosen") << QString("D") << Action([](Editor& e) {
-        e->boxTarget->setFocus();
-        QTest::keyClick(e->boxTarget, Qt::Key_Down);
+        controls(e).target->setFocus();
+        QTest::keyClick(controls(e).target, Qt::Key_Down);
         QCOMPARE(e.find("D")->target(), std::string("1"));
     }) << 1;
     QTest::newRow("state chosen") << QString("B") << Action([](Editor& e) {
-        e->boxOpenFolder->setFocus();
-        QTest::keyClick(e->boxOpenFolder, Qt::Key_Down);
+        controls(e).state->setFocus();
+        QTest::keyClick(controls(e).state, Qt::Key_Down);
         QCOMPARE(e.find("B")->openState(), std::string("1"));
     }) << 1;
     QTest::newRow("image typed") << QString("E") << Action([](Editor& e) {
-        e->boxImg->setFocus();
-        QTest::keyClicks(e->boxImg->lineEdit(), "x.gif");
+        controls(e).image->setFocus();
+        QTest::keyClicks(controls(e).image->lineEdit(), "x.gif");
     }) << 1;
     QTest::newRow("drop into a folder") << QString("AB") << Action([](Editor& e) {
-        e->Tree2DragDrop(e.find("AB"), e.find("B"));
+        e->treeEditor().drop(e.find("AB"), e.find("B"));
         QCOMPARE(e.find("AB")->parent(), e.find("B"));
     }) << 1;
     QTest::newRow("drop before a document") << QString("A") << Action([](Editor& e) {
-        e->Tree2DragDrop(e.find("A"), e.find("E"));
+        e->treeEditor().drop(e.find("A"), e.find("E"));
         QCOMPARE(e.find("A")->nextSibling(), e.find("E"));
     }) << 1;
     QTest::newRow("Alt+Up") << QString("D") << Action([](Editor& e) {
@@ -172,38 +175,38 @@ void UndoTest::everyActionUndoesAndRedoes_data()
         e.keys(QKeySequence(Qt::ALT | Qt::Key_Down));
         e.keys(QKeySequence(Qt::ALT | Qt::Key_Down));
         QCOMPARE(e.find("A")->row(), 3);
-        QVERIFY(e->isExpanded(e.find("A")));
+        QVERIFY(e->treeEditor().isExpanded(e.find("A")));
     }) << 3;
     QTest::newRow("frame typed") << QString("r") << Action([](Editor& e) {
-        e->txtTFRAME->setFocus();
-        QTest::keyClicks(e->txtTFRAME, "_x");
-        QCOMPARE(e->boxTarget->itemText(0), QString("main_frame_x"));
+        controls(e).frame->setFocus();
+        QTest::keyClicks(controls(e).frame, "_x");
+        QCOMPARE(controls(e).target->itemText(0), QString("main_frame_x"));
     }) << 1;
     QTest::newRow("text links") << QString("r") << Action([](Editor& e) {
-        QTest::mouseClick(e->chkUSETEXTLINKS, Qt::LeftButton);
+        QTest::mouseClick(controls(e).textLinks, Qt::LeftButton);
     }) << 1;
     QTest::newRow("auto-close") << QString("r") << Action([](Editor& e) {
-        QTest::mouseClick(e->chkAutoClose, Qt::LeftButton);
+        QTest::mouseClick(controls(e).autoClose, Qt::LeftButton);
     }) << 1;
     QTest::newRow("colour") << QString("r") << Action([](Editor& e) {
         e.prompts.colors.push_back(QColor(1, 2, 3));
-        QTest::mouseClick(e->frmColors()->findChild<ColorSwatch*>("panLinkColor"), Qt::LeftButton);
-        QCOMPARE(e->frmColors()->styleSettings().LinkColor, TColor(0x030201));
+        QTest::mouseClick(e->colorsDialogIfCreated()->findChild<ColorSwatch*>("panLinkColor"), Qt::LeftButton);
+        QCOMPARE(e->document().style().LinkColor, TColor(0x030201));
     }) << 1;
     QTest::newRow("decoration") << QString("r") << Action([](Editor& e) {
-        e->frmColors()->findChild<QComboBox*>("boxVisitedLinkStyle")->setCurrentIndex(3);
-        QVERIFY(e->frmColors()->cssLines()[3].find("line-through") != std::string::npos ||
-                e->frmColors()->cssLines()[2].find("line-through") != std::string::npos);
+        e->colorsDialogIfCreated()->findChild<QComboBox*>("boxVisitedLinkStyle")->setCurrentIndex(3);
+        QVERIFY(dendrix::RebuildCss(e->document().style())[3].find("line-through") != std::string::npos ||
+                dendrix::RebuildCss(e->document().style())[2].find("line-through") != std::string::npos);
     }) << 1;
     QTest::newRow("remember open folders") << QString("r") << Action([](Editor& e) {
-        QTest::mouseClick(e->frmColors()->findChild<QCheckBox*>("chkRememberFolders"), Qt::LeftButton);
-        QVERIFY(e->globalOptions().RememberFolders);
+        QTest::mouseClick(e->colorsDialogIfCreated()->findChild<QCheckBox*>("chkRememberFolders"), Qt::LeftButton);
+        QVERIFY(e->document().options().RememberFolders);
     }) << 1;
     QTest::newRow("highlight on, then its colour") << QString("r") << Action([](Editor& e) {
-        QTest::mouseClick(e->frmColors()->findChild<QCheckBox*>("chkHighlight"), Qt::LeftButton);
+        QTest::mouseClick(e->colorsDialogIfCreated()->findChild<QCheckBox*>("chkHighlight"), Qt::LeftButton);
         e.prompts.colors.push_back(QColor(1, 2, 3));
-        QTest::mouseClick(e->frmColors()->findChild<ColorSwatch*>("panHighlightColor"), Qt::LeftButton);
-        QCOMPARE(e->frmColors()->styleSettings().HighlightColor, std::optional<TColor>(0x030201));
+        QTest::mouseClick(e->colorsDialogIfCreated()->findChild<ColorSwatch*>("panHighlightColor"), Qt::LeftButton);
+        QCOMPARE(e->document().style().HighlightColor, std::optional<TColor>(0x030201));
     }) << 2;
 }
 
@@ -214,27 +217,27 @@ void UndoTest::everyActionUndoesAndRedoes()
     QFETCH(int, steps);
     Editor e;
     e.click(qPrintable(select));
-    e->SetSavedState(true);
+    e->document().setSaved(true);
     const QString before = e.state();
-    const std::vector<std::string> cssBefore = e->frmColors()->cssLines();
+    const std::vector<std::string> cssBefore = dendrix::RebuildCss(e->document().style());
 
     action(e);
     const QString after = e.state();
     QVERIFY(after != before);
-    QVERIFY(!e->FSaved);
-    QCOMPARE(e->undoStack().count(), steps);
+    QVERIFY(!e->document().saved());
+    QCOMPARE(e->document().undoStack().count(), steps);
 
-    e->Tree2->setFocus();
+    controls(e).tree->setFocus();
     for (int i = 0; i < steps; ++i) e.undo();
     QCOMPARE(e.state(), before);
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->frmColors()->cssLines(), cssBefore);
+    QVERIFY(e->document().saved());
+    QCOMPARE(dendrix::RebuildCss(e->document().style()), cssBefore);
     // The panel shows the selected node as it is now.
-    if (TreeNode* selected = e->selectedNode()) QCOMPARE(FromQt(e->txtCaption->text()), selected->caption());
+    if (TreeNode* selected = e->treeEditor().selectedNode()) QCOMPARE(FromQt(controls(e).caption->text()), selected->caption());
 
     for (int i = 0; i < steps; ++i) e.redo();
     QCOMPARE(e.state(), after);
-    QVERIFY(!e->FSaved);
+    QVERIFY(!e->document().saved());
     e.undo();
     e.redo();
     QCOMPARE(e.state(), after);
@@ -245,32 +248,32 @@ void UndoTest::typingMergesUntilTheFocusMoves()
 {
     Editor e;
     e.click("D");
-    QTest::keyClicks(e->txtCaption, "ab");
-    e->txtURL->setFocus();
-    QTest::keyClicks(e->txtURL, "x");
-    e->txtCaption->setFocus();
-    QTest::keyClick(e->txtCaption, Qt::Key_End);
-    QTest::keyClicks(e->txtCaption, "c");
+    QTest::keyClicks(controls(e).caption, "ab");
+    controls(e).link->setFocus();
+    QTest::keyClicks(controls(e).link, "x");
+    controls(e).caption->setFocus();
+    QTest::keyClick(controls(e).caption, Qt::Key_End);
+    QTest::keyClicks(controls(e).caption, "c");
     e.click("E");  // another node: the next typing is a new step even in the same field
-    QTest::keyClicks(e->txtCaption, "E");
-    QCOMPARE(e->undoStack().count(), 4);
+    QTest::keyClicks(controls(e).caption, "E");
+    QCOMPARE(e->document().undoStack().count(), 4);
 
     // Undo works from inside a text field too, and takes back whole steps.
-    QCOMPARE(QApplication::focusWidget(), e->txtCaption);
+    QCOMPARE(QApplication::focusWidget(), controls(e).caption);
     e.undo();
     QVERIFY(e.find("E"));
-    QCOMPARE(e->selectedNode(), e.find("E"));
+    QCOMPARE(e->treeEditor().selectedNode(), e.find("E"));
     e.undo();
     QVERIFY(e.find("ab"));
-    QCOMPARE(e->txtCaption->text(), QString("ab"));
+    QCOMPARE(controls(e).caption->text(), QString("ab"));
     e.undo();
     QCOMPARE(e.find("ab")->link(), std::string());
     e.undo();
     QVERIFY(e.find("D"));
-    QCOMPARE(e->txtCaption->text(), QString("D"));
-    QVERIFY(e->FSaved);
+    QCOMPARE(controls(e).caption->text(), QString("D"));
+    QVERIFY(e->document().saved());
     e.undo();  // nothing left: nothing happens
-    QVERIFY(e.find("D") && e->FSaved);
+    QVERIFY(e.find("D") && e->document().saved());
 }
 
 void UndoTest::savedIndicatorIsTheCleanState()
@@ -279,54 +282,54 @@ void UndoTest::savedIndicatorIsTheCleanState()
     const QString file = e.dir.path() + "/site.dnx";
     QDir(e.dir.path()).mkpath("out");
     e.click("D");
-    QTest::keyClicks(e->txtCaption, "1");
+    QTest::keyClicks(controls(e).caption, "1");
     e.prompts.fileNames.push_back(file);
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->FProjectFile, file);
+    QVERIFY(e->document().saved());
+    QCOMPARE(e->document().fileName(), file);
     // Typing on after the save is a new step: undoing it comes back to the saved state.
-    QTest::keyClicks(e->txtCaption, "2");
-    QVERIFY(!e->FSaved);
+    QTest::keyClicks(controls(e).caption, "2");
+    QVERIFY(!e->document().saved());
     e.undo();
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->txtCaption->text(), QString("1"));  // the click selected the caption: typing replaced it
+    QVERIFY(e->document().saved());
+    QCOMPARE(controls(e).caption->text(), QString("1"));  // the click selected the caption: typing replaced it
     e.undo();
-    QVERIFY(!e->FSaved);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save"));
+    QVERIFY(!e->document().saved());
+    QCOMPARE(controls(e).save->toolTip(), QString("Save"));
     e.redo();
-    QVERIFY(e->FSaved);
-    QCOMPARE(e->btnSAVE->toolTip(), QString("Save as..."));
+    QVERIFY(e->document().saved());
+    QCOMPARE(controls(e).save->toolTip(), QString("Save as..."));
     // A build changes nothing of it.
     e.redo();
-    QVERIFY(!e->FSaved);
+    QVERIFY(!e->document().saved());
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_B));
     QVERIFY(QFile::exists(e.dir.path() + "/out/Ramulet.js"));
-    QVERIFY(!e->FSaved);
+    QVERIFY(!e->document().saved());
     e.undo();
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void UndoTest::undoOfARemovalRestoresTheSubtreeAndItsRecords()
 {
     Editor e;
-    TreeModel& m = e->treeModel();
+    TreeModel& m = e->document().model();
     TreeNode* big = m.addNode(e.find("B"), "big", nkClosedFolder, FolderRecord());
     TreeNode* deep = big;
     for (int i = 0; i < 3000; ++i)
         deep = m.addNode(deep, "level", nkClosedFolder, FolderRecord());  // deep chain
     m.setRecordField(deep, TreeModel::Field::Link, std::string("deep\xE9.htm"));
     for (int i = 0; i < 500; ++i) m.addNode(big, "wide", nkDocument, DocumentRecord());
-    e->expandNode(e.find("B"));
-    e->expandNode(big);
-    e->SetSavedState(true);
+    e->treeEditor().expandNode(e.find("B"));
+    e->treeEditor().expandNode(big);
+    e->document().setSaved(true);
     const QString before = e.state();
     e.click("big");
-    QTest::mouseClick(e->btnRemove, Qt::LeftButton);
-    QCOMPARE(e->tree().count(), std::size_t(8));
+    QTest::mouseClick(controls(e).remove, Qt::LeftButton);
+    QCOMPARE(e->document().tree().count(), std::size_t(8));
     e.undo();
     QCOMPARE(e.state(), before.left(before.indexOf("selected=")) + "selected=big" +
                             before.mid(before.indexOf(" open=")));
-    QVERIFY(e->FSaved);
+    QVERIFY(e->document().saved());
 }
 
 void UndoTest::newAndOpenStartANewHistory()
@@ -334,23 +337,23 @@ void UndoTest::newAndOpenStartANewHistory()
     Editor e;
     const QString file = e.dir.path() + "/site.dnx";
     e.click("D");
-    QTest::keyClicks(e->txtCaption, "x");
+    QTest::keyClicks(controls(e).caption, "x");
     e.prompts.fileNames.push_back(file);
-    e->mnuSaveAsClick();
-    QVERIFY(e->undoStack().canUndo());
+    e->saveAs();
+    QVERIFY(e->document().undoStack().canUndo());
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_N));
-    QVERIFY(e->tree().empty());
-    QVERIFY(!e->undoStack().canUndo() && e->FSaved);
+    QVERIFY(e->document().tree().empty());
+    QVERIFY(!e->document().undoStack().canUndo() && e->document().saved());
     e.undo();
-    QVERIFY(e->tree().empty());
+    QVERIFY(e->document().tree().empty());
 
-    QTest::mouseClick(e->btnAddFolder, Qt::LeftButton);
-    QVERIFY(e->undoStack().canUndo());
+    QTest::mouseClick(controls(e).addFolder, Qt::LeftButton);
+    QVERIFY(e->document().undoStack().canUndo());
     e.prompts.answers.push_back(Answer::No);  // do not save the new tree
     e.prompts.fileNames.push_back(file);
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_O));
     QVERIFY(e.find("x"));
-    QVERIFY(!e->undoStack().canUndo() && e->FSaved);
+    QVERIFY(!e->document().undoStack().canUndo() && e->document().saved());
 }
 
 QTEST_MAIN(UndoTest)

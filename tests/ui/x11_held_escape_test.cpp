@@ -2,6 +2,7 @@
 // or as release-and-press pairs), and one hold must remove one node whatever Qt makes of the
 // repeats. Runs under Xvfb with xdotool, as the program meets a desktop.
 
+#include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
@@ -16,6 +17,7 @@
 
 using namespace dendrix;
 using namespace dendrix::ui;
+using test::controls;
 
 namespace {
 
@@ -64,14 +66,14 @@ private slots:
         QFETCH(int, holdMs);
         QTemporaryDir dir;
         test::ScriptedPrompts prompts;
-        TForm1 form(prompts, dir.path() + "/");
-        TreeModel& model = form.treeModel();
+        MainWindow form(prompts, dir.path() + "/");
+        TreeModel& model = form.document().model();
         TreeNode* root = model.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
         for (int i = 0; i < 12; ++i) model.addNode(root, "doc", nkDocument, DocumentRecord());
         test::ShowActive(form);
-        form.selectNode(root->child(11));
-        form.Tree2->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.Tree2));
+        form.treeEditor().selectNode(root->child(11));
+        controls(&form).tree->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(controls(&form).tree));
 
         QVERIFY(Xdotool({"keydown", "Escape"}));
         QTest::qWait(holdMs);
@@ -80,13 +82,13 @@ private slots:
         form.windowHandle()->installEventFilter(&marker);
         QVERIFY(Xdotool({"key", "F12"}));
         QTRY_COMPARE(marker.seen, 1);
-        QCOMPARE(form.tree().count(), std::size_t(12));
+        QCOMPARE(form.document().tree().count(), std::size_t(12));
         QVERIFY(prompts.log.isEmpty());  // the root question never came
 
         // A new press after the release removes the next node, and only that one.
         QVERIFY(Xdotool({"key", "Escape", "F12"}));
         QTRY_COMPARE(marker.seen, 2);
-        QCOMPARE(form.tree().count(), std::size_t(11));
+        QCOMPARE(form.document().tree().count(), std::size_t(11));
     }
 };
 

@@ -22,15 +22,15 @@ class EditorHost;
 
 /// The prompt that offers to register the program for project files, shown modally at most
 /// once per run. A checked "never ask" box is stored whichever way the prompt closes.
-class TfrmAskToAssociate : public QDialog {
+class AssociationPrompt : public QDialog {
     Q_OBJECT
 public:
     /// The result codes exec() returns; Cancel is the close box's.
     enum Result { ResultCancel = QDialog::Rejected, ResultYes = QDialog::Accepted, ResultNo = 2 };
 
-    /// `version` is the main window's FVersion, the end of the never-ask flag's key.
+    /// `version` is the main window's version text, the end of the never-ask flag's key.
     /// `host` and `association` must outlive the prompt. Creation applies the language file.
-    TfrmAskToAssociate(EditorHost& host, platform::FileAssociation& association, const QString& version,
+    AssociationPrompt(EditorHost& host, platform::FileAssociation& association, const QString& version,
                        QWidget* parent = nullptr);
 
     /// Assigns lines 24..28 and 44; throws "List index out of bounds (n)" at the first missing
@@ -50,23 +50,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void answerYes();
+    void answerNo();
 
 private:
-    void FormCreate();
+    void applyLanguageFile();
     /// False when the never-ask flag had to be written and could not be.
-    bool FormClose();
+    bool storeNeverAsk();
 
     EditorHost& host_;
     platform::FileAssociation& association_;
     std::string version_;
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QCheckBox* chkNeverAsk = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QLabel* questionLabel_ = nullptr;
+    QLabel* noteLabel_ = nullptr;
+    QPushButton* yesButton_ = nullptr;
+    QCheckBox* neverAskCheck_ = nullptr;
+    QPushButton* noButton_ = nullptr;
 };
 
 }  // namespace dendrix::ui

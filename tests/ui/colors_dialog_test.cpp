@@ -1,9 +1,10 @@
-#include "colors_form.h"
+#include "colors_dialog.h"
 #include "color_swatch.h"
 
 #include "byte_text.h"
 #include "fake_host.h"
 #include "language_file.h"
+#include "styles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,21 @@ using namespace dendrix::ui;
 using dendrix::ui::test::FakeHost;
 
 namespace {
+
+// Settings as a project read or an undo puts them in: no step of their own.
+void ApplyStyle(ProjectDocument& document, const StyleSettings& style)
+{
+    ProjectSettings settings = document.settings();
+    settings.style = style;
+    document.applySettings(settings);
+}
+
+void ApplyOptions(ProjectDocument& document, const GlobalOptions& options)
+{
+    ProjectSettings settings = document.settings();
+    settings.options = options;
+    document.applySettings(settings);
+}
 
 const std::vector<std::string> kDefaultCss = {
     "BODY {background-color: #FFFFFF}",
@@ -48,12 +64,12 @@ QStringList Texts(const QComboBox* box)
 
 }  // namespace
 
-class ColorsFormTest : public QObject {
+class ColorsDialogTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<FakeHost> host;
-    TfrmColors* form = nullptr;
+    ColorsDialog* form = nullptr;
 
     template <class T>
     T* child(const char* name)
@@ -66,8 +82,10 @@ private:
     void create(const QString& appDir = QString())
     {
         host = std::make_unique<FakeHost>(appDir);
-        form = new TfrmColors(host.get(), *host);
+        form = new ColorsDialog(host->document, *host, host.get());
     }
+
+    std::vector<std::string> css() const { return dendrix::RebuildCss(host->document.style()); }
 
     void writeLang(const QTemporaryDir& dir, const QByteArray& bytes)
     {
@@ -90,19 +108,18 @@ private slots:
         QCOMPARE(form->windowTitle(), QStringLiteral("Colors and Styles"));
         QCOMPARE(form->size(), QSize(301, 276));
 
-        QCOMPARE(form->cssLines(), kDefaultCss);
-        QVERIFY(!host->updating);
+        QCOMPARE(css(), kDefaultCss);
         QVERIFY(host->savedCalls.isEmpty());
         QVERIFY(host->scripted.log.isEmpty());
 
-        const StyleSettings s = form->styleSettings();
+        const StyleSettings s = host->document.style();
         QCOMPARE(s.BackColor, clWhite);
         QCOMPARE(s.TextColor, clBlack);
         QCOMPARE(s.LinkColor, clBlue);
         QCOMPARE(s.VisitedLinkColor, clBlue);
         QCOMPARE(s.ActivatedLinkColor, clRed);
         QVERIFY(!s.HighlightColor);
-        QVERIFY(!form->rememberFolders());
+        QVERIFY(!host->document.options().RememberFolders);
         QVERIFY(!child<QCheckBox>("chkHighlight")->isChecked());
         QVERIFY(!child<ColorSwatch>("panHighlightColor")->isEnabled());
         for (const char* name : kLists) {
@@ -211,7 +228,7 @@ private slots:
         QCOMPARE(host->savedCalls, QList<bool>{false});
         std::vector<std::string> want = kDefaultCss;
         want[line] = expected.toStdString();
-        QCOMPARE(form->cssLines(), want);
+        QCOMPARE(css(), want);
     }
 
     void cancelledPickChangesNothing()
@@ -221,29 +238,28 @@ private slots:
         QCOMPARE(host->scripted.entries("pickColor").size(), 1);
         QCOMPARE(pan->color(), clBlue);
         QVERIFY(host->savedCalls.isEmpty());
-        QCOMPARE(form->cssLines(), kDefaultCss);
+        QCOMPARE(css(), kDefaultCss);
 
         // A right click is not a click.
         QTest::mouseClick(pan, Qt::RightButton);
         QCOMPARE(host->scripted.entries("pickColor").size(), 1);
     }
 
-    // Confirming the same colour is still an edit and still rebuilds the lines, which here
-    // brings out settings a project read put in without a rebuild.
+    // Confirming the same colour is still an edit, on top of the settings a project read put in.
     void unchangedPickStillMarksUnsavedAndRebuilds()
     {
         StyleSettings s;
         s.BackColor = 0x123456;
         s.LinkStyle = 2;
-        form->setStyleSettings(s);
-        QCOMPARE(form->cssLines(), kDefaultCss);
+        ApplyStyle(host->document, s);
+        QVERIFY(host->savedCalls.isEmpty());
 
         host->scripted.colors.push_back(QColor(0x56, 0x34, 0x12));
         QTest::mouseClick(child<ColorSwatch>("panBackColor"), Qt::LeftButton);
         QCOMPARE(host->scripted.log, QStringList{"pickColor: #563412"});
         QCOMPARE(host->savedCalls, QList<bool>{false});
-        QCOMPARE(form->cssLines()[0], std::string("BODY {background-color: #563412}"));
-        QCOMPARE(form->cssLines()[1], std::string("A:link {text-decoration: overline; color: #0000FF}"));
+        QCOMPARE(css()[0], std::string("BODY {background-color: #563412}"));
+        QCOMPARE(css()[1], std::string("A:link {text-decoration: overline; color: #0000FF}"));
     }
 
     void userListChangeRebuildsAndMarksUnsaved()
@@ -257,19 +273,22 @@ private slots:
         QCOMPARE(host->savedCalls, QList<bool>{false});
         std::vector<std::string> want = kDefaultCss;
         want[3] = "A:hover {text-decoration: underline; color: #FF0000}";
-        QCOMPARE(form->cssLines(), want);
+        QCOMPARE(css(), want);
     }
 
-    void listChangeUnderGuardOnlySelects()
+    // The dialog shows a style the document takes without an edit (an open, an undo): the list
+    // selects, and that selection is no edit of its own.
+    void listShowsTheDocumentWithoutAnEdit()
     {
-        host->updating = true;
-        child<QComboBox>("boxLinkStyle")->setCurrentIndex(3);
-        QCOMPARE(form->styleSettings().LinkStyle, 3);
+        StyleSettings s;
+        s.LinkStyle = 3;
+        ApplyStyle(host->document, s);
+        QCOMPARE(child<QComboBox>("boxLinkStyle")->currentIndex(), 3);
         QVERIFY(host->savedCalls.isEmpty());
-        QCOMPARE(form->cssLines(), kDefaultCss);
+        QCOMPARE(host->document.style().LinkStyle, 3);
     }
 
-    void setStyleSettingsAsAnOpenDoes()
+    void showsWhatAnOpenPutsIn()
     {
         StyleSettings s;
         s.BackColor = 0x010203;
@@ -280,34 +299,24 @@ private slots:
         s.LinkStyle = 3;
         s.VisitedLinkStyle = 7;  // out of range: no selection
         s.ActivatedLinkStyle = -1;
-        form->setStyleSettings(s);
+        ApplyStyle(host->document, s);
 
-        const StyleSettings got = form->styleSettings();
-        QCOMPARE(got.BackColor, s.BackColor);
-        QCOMPARE(got.TextColor, s.TextColor);
-        QCOMPARE(got.LinkColor, s.LinkColor);
-        QCOMPARE(got.VisitedLinkColor, s.VisitedLinkColor);
-        QCOMPARE(got.ActivatedLinkColor, s.ActivatedLinkColor);
-        QCOMPARE(got.LinkStyle, 3);
-        QCOMPARE(got.VisitedLinkStyle, -1);
-        QCOMPARE(got.ActivatedLinkStyle, -1);
+        QCOMPARE(child<ColorSwatch>("panBackColor")->color(), s.BackColor);
+        QCOMPARE(child<ColorSwatch>("panTextColor")->color(), s.TextColor);
+        QCOMPARE(child<ColorSwatch>("panLinkColor")->color(), s.LinkColor);
+        QCOMPARE(child<ColorSwatch>("panVisitedLinkColor")->color(), s.VisitedLinkColor);
+        QCOMPARE(child<ColorSwatch>("panActivatedLinkColor")->color(), s.ActivatedLinkColor);
+        QCOMPARE(child<QComboBox>("boxLinkStyle")->currentIndex(), 3);
+        QCOMPARE(child<QComboBox>("boxVisitedLinkStyle")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>("boxActivatedLinkStyle")->currentIndex(), -1);
         QVERIFY(host->savedCalls.isEmpty());
-        QVERIFY(!host->updating);
-        QCOMPARE(form->cssLines(), kDefaultCss);
-
-        form->RebuildCss();
-        QCOMPARE(form->cssLines(), (std::vector<std::string>{
-                                       "BODY {background-color: #030201}",
-                                       "A:link {text-decoration: line-through; color: #090807}",
-                                       "A:visited {text-decoration: none; color: #0C0B0A}",
-                                       "A:hover {text-decoration: none; color: #0F0E0D}",
-                                       "TD {color: #060504}",
-                                   }));
-
-        // A caller's own guard survives.
-        host->updating = true;
-        form->setStyleSettings(StyleSettings());
-        QVERIFY(host->updating);
+        QCOMPARE(css(), (std::vector<std::string>{
+                            "BODY {background-color: #030201}",
+                            "A:link {text-decoration: line-through; color: #090807}",
+                            "A:visited {text-decoration: none; color: #0C0B0A}",
+                            "A:hover {text-decoration: none; color: #0F0E0D}",
+                            "TD {color: #060504}",
+                        }));
     }
 
     // Frame on frame, halves rounded toward zero, also when the dialog is wider than the main
@@ -331,7 +340,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(host.get()));
         QCOMPARE(host->frameGeometry(), main.adjusted(-2, -2, 2, 2));
 
-        form->ShowCentredOver(host.get());
+        form->showCentredOver(host.get());
         QVERIFY(QTest::qWaitForWindowExposed(form));
         QVERIFY(form->isVisible());
         QVERIFY(!form->isModal());
@@ -340,7 +349,7 @@ private slots:
 
         // Pressing the button again while it is shown moves it back and keeps it shown.
         form->move(0, 0);
-        form->ShowCentredOver(host.get());
+        form->showCentredOver(host.get());
         QVERIFY(form->isVisible());
         QCOMPARE(form->frameGeometry().topLeft(), expected);
     }
@@ -354,29 +363,29 @@ private slots:
         QTest::mouseClick(highlight, Qt::LeftButton);
         QCOMPARE(host->savedCalls, QList<bool>{false});
         QVERIFY(swatch->isEnabled());
-        QCOMPARE(form->cssLines().size(), std::size_t(6));
-        QCOMPARE(form->cssLines()[5], std::string("TD.RamuletCurrent {background-color: #FFF099}"));
+        QCOMPARE(css().size(), std::size_t(6));
+        QCOMPARE(css()[5], std::string("TD.RamuletCurrent {background-color: #FFF099}"));
         host->scripted.colors.push_back(QColor(0x12, 0x34, 0x56));
         QTest::mouseClick(swatch, Qt::LeftButton);
-        QCOMPARE(form->cssLines()[5], std::string("TD.RamuletCurrent {background-color: #123456}"));
-        QCOMPARE(*form->styleSettings().HighlightColor, TColor(0x563412));
+        QCOMPARE(css()[5], std::string("TD.RamuletCurrent {background-color: #123456}"));
+        QCOMPARE(*host->document.style().HighlightColor, TColor(0x563412));
         QTest::mouseClick(highlight, Qt::LeftButton);
-        QVERIFY(!form->styleSettings().HighlightColor);
-        QCOMPARE(form->cssLines(), kDefaultCss);
+        QVERIFY(!host->document.style().HighlightColor);
+        QCOMPARE(css(), kDefaultCss);
 
-        QTest::mouseClick(child<QCheckBox>("chkRememberFolders"), Qt::LeftButton);
-        QVERIFY(form->rememberFolders());
+        auto* rememberBox = child<QCheckBox>("chkRememberFolders");
+        QTest::mouseClick(rememberBox, Qt::LeftButton);
+        QVERIFY(host->document.options().RememberFolders);
         QCOMPARE(host->savedCalls, (QList<bool>{false, false, false, false}));
 
         host->savedCalls.clear();
         StyleSettings s;
         s.HighlightColor = 0x00FF00;
-        form->setStyleSettings(s);
-        form->setRememberFolders(false);
-        QVERIFY(highlight->isChecked() && swatch->isEnabled() && !form->rememberFolders());
-        QCOMPARE(*form->styleSettings().HighlightColor, TColor(0x00FF00));
+        ApplyStyle(host->document, s);
+        ApplyOptions(host->document, GlobalOptions());
+        QVERIFY(highlight->isChecked() && swatch->isEnabled() && !rememberBox->isChecked());
+        QCOMPARE(swatch->color(), TColor(0x00FF00));
         QVERIFY(host->savedCalls.isEmpty());
-        QVERIFY(!host->updating);
     }
 
     void languageFileApplied()
@@ -400,13 +409,13 @@ private slots:
             QCOMPARE(Texts(box), QStringList({"L37", "L38", "L39", "L40"}));
             QCOMPARE(box->currentIndex(), 0);
         }
-        QCOMPARE(form->cssLines(), kDefaultCss);  // the keywords never change
+        QCOMPARE(css(), kDefaultCss);  // the keywords never change
 
         // Renamed entries keep their selection, also none at all.
         StyleSettings s;
         s.LinkStyle = 2;
         s.VisitedLinkStyle = -1;
-        form->setStyleSettings(s);
+        ApplyStyle(host->document, s);
         form->ApplyLanguage(LanguageFile::FromText(NumberedLines(81).replace("L39", "Oben").toStdString()));
         QCOMPARE(child<QComboBox>("boxLinkStyle")->currentText(), QStringLiteral("Oben"));
         QCOMPARE(child<QComboBox>("boxVisitedLinkStyle")->currentIndex(), -1);
@@ -450,15 +459,14 @@ private slots:
             QCOMPARE(child<QLabel>("lblNote")->text(),
                      QStringLiteral("Note: most styles work in Internet Explorer only."));
         if (lines < 43) QCOMPARE(form->windowTitle(), QStringLiteral("Colors and Styles"));
-        QCOMPARE(form->cssLines(), kDefaultCss);
+        QCOMPARE(css(), kDefaultCss);
 
-        // Still created and usable; each new dialog (New makes one) reads the file afresh and
-        // reports again.
+        // Still created and usable; each new dialog reads the file afresh and reports again.
         host->scripted.colors.push_back(QColor(255, 255, 0));
         QTest::mouseClick(child<ColorSwatch>("panBackColor"), Qt::LeftButton);
-        QCOMPARE(form->cssLines()[0], std::string("BODY {background-color: #FFFF00}"));
+        QCOMPARE(css()[0], std::string("BODY {background-color: #FFFF00}"));
         host->scripted.log.clear();
-        form = new TfrmColors(host.get(), *host);
+        form = new ColorsDialog(host->document, *host, host.get());
         QCOMPARE(host->scripted.log, error.isEmpty() ? QStringList() : QStringList{error});
     }
 
@@ -470,10 +478,10 @@ private slots:
         create(dir.path() + '/');
         QCOMPARE(form->windowTitle(), QStringLiteral("L42"));
         writeLang(dir, NumberedLines(43).replace("L42", "Farben"));
-        form = new TfrmColors(host.get(), *host);
+        form = new ColorsDialog(host->document, *host, host.get());
         QCOMPARE(form->windowTitle(), QStringLiteral("Farben"));
     }
 };
 
-QTEST_MAIN(ColorsFormTest)
-#include "colors_form_test.moc"
+QTEST_MAIN(ColorsDialogTest)
+#include "colors_dialog_test.moc"

@@ -1,4 +1,4 @@
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 
 #include "byte_text.h"
 #include "editor_host.h"
@@ -44,7 +44,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 }  // namespace
 
-TfrmAskToAssociate::TfrmAskToAssociate(EditorHost& host, platform::FileAssociation& association,
+AssociationPrompt::AssociationPrompt(EditorHost& host, platform::FileAssociation& association,
                                        const QString& version, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       host_(host),
@@ -59,48 +59,48 @@ TfrmAskToAssociate::TfrmAskToAssociate(EditorHost& host, platform::FileAssociati
     setFixedSize(555, 178);
     setModal(true);
 
-    Label1 = MakeLine(this, "Label1",
+    questionLabel_ = MakeLine(this, "Label1",
                       QStringLiteral("Dendrix  is not registered as a default program for .DNX files"), 15);
-    Label2 = MakeLine(
+    noteLabel_ = MakeLine(
         this, "Label2",
         QStringLiteral("Would you like to register it, so if you double-click the .DNX file, it's opened?"),
         46);
-    BitBtn1 = MakeButton(this, "BitBtn1", QStringLiteral("&Yes"), QStyle::SP_DialogYesButton,
+    yesButton_ = MakeButton(this, "BitBtn1", QStringLiteral("&Yes"), QStyle::SP_DialogYesButton,
                          QRect(153, 92, 109, 33));
-    chkNeverAsk = new QCheckBox(QStringLiteral("Never ask me about it."), this);
-    chkNeverAsk->setObjectName(QStringLiteral("chkNeverAsk"));
-    chkNeverAsk->setGeometry(206, 147, 229, 17);
-    BitBtn2 = MakeButton(this, "BitBtn2", QStringLiteral("&No"), QStyle::SP_DialogNoButton,
+    neverAskCheck_ = new QCheckBox(QStringLiteral("Never ask me about it."), this);
+    neverAskCheck_->setObjectName(QStringLiteral("chkNeverAsk"));
+    neverAskCheck_->setGeometry(206, 147, 229, 17);
+    noButton_ = MakeButton(this, "BitBtn2", QStringLiteral("&No"), QStyle::SP_DialogNoButton,
                          QRect(300, 93, 109, 33));
 
-    BitBtn1->setDefault(true);
-    setTabOrder(BitBtn1, chkNeverAsk);
-    setTabOrder(chkNeverAsk, BitBtn2);
+    yesButton_->setDefault(true);
+    setTabOrder(yesButton_, neverAskCheck_);
+    setTabOrder(neverAskCheck_, noButton_);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TfrmAskToAssociate::BitBtn2Click);
+    connect(yesButton_, &QPushButton::clicked, this, &AssociationPrompt::answerYes);
+    connect(noButton_, &QPushButton::clicked, this, &AssociationPrompt::answerNo);
 
-    FormCreate();
+    applyLanguageFile();
 }
 
-void TfrmAskToAssociate::FormCreate()
+void AssociationPrompt::applyLanguageFile()
 {
     if (!LanguageFileExists(host_.appDir())) return;
     RunGuarded(host_.prompts(), parentWidget(), [&] { ApplyLanguage(LoadLanguageFile(host_.appDir())); });
 }
 
-void TfrmAskToAssociate::ApplyLanguage(const LanguageFile& lang)
+void AssociationPrompt::ApplyLanguage(const LanguageFile& lang)
 {
     const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
-    Label1->setText(text(24));
-    Label2->setText(text(25));
-    BitBtn1->setText(text(26));
-    BitBtn2->setText(text(27));
-    chkNeverAsk->setText(text(28));
+    questionLabel_->setText(text(24));
+    noteLabel_->setText(text(25));
+    yesButton_->setText(text(26));
+    noButton_->setText(text(27));
+    neverAskCheck_->setText(text(28));
     setWindowTitle(text(44));
 }
 
-void TfrmAskToAssociate::Offer()
+void AssociationPrompt::Offer()
 {
     bool ask = false;
     if (!RunGuarded(host_.prompts(), parentWidget(),
@@ -109,7 +109,7 @@ void TfrmAskToAssociate::Offer()
     if (ask) exec();
 }
 
-void TfrmAskToAssociate::BitBtn1Click()
+void AssociationPrompt::answerYes()
 {
     // The result is set first, so the prompt closes even when the registration fails.
     setResult(ResultYes);
@@ -117,34 +117,34 @@ void TfrmAskToAssociate::BitBtn1Click()
     done(ResultYes);
 }
 
-void TfrmAskToAssociate::BitBtn2Click()
+void AssociationPrompt::answerNo()
 {
     done(ResultNo);
 }
 
-void TfrmAskToAssociate::done(int result)
+void AssociationPrompt::done(int result)
 {
-    if (!FormClose()) return;
+    if (!storeNeverAsk()) return;
     QDialog::done(result);
 }
 
-bool TfrmAskToAssociate::FormClose()
+bool AssociationPrompt::storeNeverAsk()
 {
-    if (!chkNeverAsk->isChecked()) return true;
+    if (!neverAskCheck_->isChecked()) return true;
     return RunGuarded(host_.prompts(), this, [this] { association_.writeNeverAsk(version_); });
 }
 
 // Esc is the No button's, as Enter is the Yes button's; the close box alone cancels.
-void TfrmAskToAssociate::keyPressEvent(QKeyEvent* event)
+void AssociationPrompt::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        BitBtn2->click();
+        noButton_->click();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-void TfrmAskToAssociate::showEvent(QShowEvent* event)
+void AssociationPrompt::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;

@@ -1,4 +1,4 @@
-#include "ask_to_associate.h"
+#include "association_prompt.h"
 
 #include "fake_host.h"
 #include "file_association.h"
@@ -35,7 +35,7 @@ const std::vector<Write> kRegistration = {
 };
 const Write kFlag = {Hive::CurrentUser, kFlagKey, "neverAsk2Associate", "YES"};
 
-using Action = std::function<void(TfrmAskToAssociate*)>;
+using Action = std::function<void(AssociationPrompt*)>;
 
 // What happened during one offer.
 struct Outcome {
@@ -59,14 +59,14 @@ void PlantString(MemoryRegistry& reg, Hive hive, const std::string& key, const s
 
 }  // namespace
 
-class AskToAssociateTest : public QObject {
+class AssociationPromptTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<FakeHost> host;
     std::unique_ptr<MemoryRegistry> reg;
     std::unique_ptr<platform::FileAssociation> assoc;
-    TfrmAskToAssociate* prompt = nullptr;
+    AssociationPrompt* prompt = nullptr;
 
     template <class T>
     T* child(const char* name)
@@ -80,7 +80,7 @@ private:
     {
         prompt = nullptr;
         host = std::make_unique<FakeHost>(appDir);
-        prompt = new TfrmAskToAssociate(*host, *assoc, version, host.get());
+        prompt = new AssociationPrompt(*host, *assoc, version, host.get());
     }
 
     // Runs the offer; while the prompt is up, `act` works it with real input. A prompt that is
@@ -89,7 +89,7 @@ private:
     {
         Outcome out;
         QTimer::singleShot(0, this, [&] {
-            auto* shown = qobject_cast<TfrmAskToAssociate*>(QApplication::activeModalWidget());
+            auto* shown = qobject_cast<AssociationPrompt*>(QApplication::activeModalWidget());
             if (!shown) return;
             out.shown = true;
             if (!QTest::qWaitForWindowActive(shown)) qWarning("the prompt did not become active");
@@ -170,7 +170,7 @@ private slots:
     void shownCentredOnTheDesktop()
     {
         QRect frame, screen;
-        const Outcome out = offer([&](TfrmAskToAssociate* p) {
+        const Outcome out = offer([&](AssociationPrompt* p) {
             frame = p->frameGeometry();
             screen = p->screen()->geometry();
             p->close();
@@ -216,7 +216,7 @@ private slots:
         for (const Write& w : planted) PlantString(*reg, w.hive, w.key, w.name, w.value);
         create(version);
 
-        const Outcome out = offer([](TfrmAskToAssociate* p) { p->close(); });
+        const Outcome out = offer([](AssociationPrompt* p) { p->close(); });
         QCOMPARE(out.shown, offered);
         QVERIFY(!out.forced);
         QVERIFY(host->scripted.log.isEmpty());
@@ -246,7 +246,7 @@ private slots:
         reg->setValue(Hive(hive), key.toStdString(), name.toStdString(),
                       RegistryValue{ValueType::Dword, "\1\0\0\0"});
 
-        const Outcome out = offer([](TfrmAskToAssociate* p) { p->close(); });
+        const Outcome out = offer([](AssociationPrompt* p) { p->close(); });
         QVERIFY(!out.shown);
         QCOMPARE(host->scripted.log, QStringList{error});
     }
@@ -262,8 +262,8 @@ private slots:
         const std::vector<Write> none;
         std::vector<Write> registrationAndFlag = kRegistration;
         registrationAndFlag.push_back(kFlag);
-        const int yes = TfrmAskToAssociate::ResultYes, no = TfrmAskToAssociate::ResultNo,
-                  cancel = TfrmAskToAssociate::ResultCancel;
+        const int yes = AssociationPrompt::ResultYes, no = AssociationPrompt::ResultNo,
+                  cancel = AssociationPrompt::ResultCancel;
 
         QTest::newRow("Yes") << "yes" << false << yes << kRegistration;
         QTest::newRow("Yes, checked") << "yes" << true << yes << registrationAndFlag;
@@ -285,7 +285,7 @@ private slots:
         QFETCH(std::vector<Write>, writes);
 
         QString focusAtStart;
-        const Outcome out = offer([&](TfrmAskToAssociate* p) {
+        const Outcome out = offer([&](AssociationPrompt* p) {
             if (QWidget* focus = QApplication::focusWidget()) focusAtStart = focus->objectName();
             auto* check = p->findChild<QCheckBox*>("chkNeverAsk");
             if (checked)
@@ -304,20 +304,20 @@ private slots:
         QVERIFY(host->scripted.log.isEmpty());
 
         // A registration stops the offer, a flag alone stops it for this version.
-        if (!writes.empty()) QVERIFY(!offer([](TfrmAskToAssociate* p) { p->close(); }).shown);
+        if (!writes.empty()) QVERIFY(!offer([](AssociationPrompt* p) { p->close(); }).shown);
     }
 
     // Yes closes the prompt even when the registration fails half-way; the flag is still written.
     void failingRegistrationStillCloses()
     {
         reg->lockKey(Hive::ClassesRoot, "DNXPFile");
-        const Outcome out = offer([](TfrmAskToAssociate* p) {
+        const Outcome out = offer([](AssociationPrompt* p) {
             QTest::mouseClick(p->findChild<QCheckBox*>("chkNeverAsk"), Qt::LeftButton, {}, QPoint(6, 8));
             QTest::mouseClick(p->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
         });
         QVERIFY(out.shown);
         QVERIFY(!out.forced);
-        QCOMPARE(out.result, int(TfrmAskToAssociate::ResultYes));
+        QCOMPARE(out.result, int(AssociationPrompt::ResultYes));
         QCOMPARE(host->scripted.log, QStringList{"error: Failed to set data for ''"});
         QCOMPARE(reg->writes(), (std::vector<Write>{kRegistration[0], kFlag}));
     }
@@ -328,8 +328,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("result");
         QTest::addColumn<std::vector<Write>>("writes");
-        QTest::newRow("No") << "BitBtn2" << int(TfrmAskToAssociate::ResultNo) << std::vector<Write>{};
-        QTest::newRow("Yes") << "BitBtn1" << int(TfrmAskToAssociate::ResultYes) << kRegistration;
+        QTest::newRow("No") << "BitBtn2" << int(AssociationPrompt::ResultNo) << std::vector<Write>{};
+        QTest::newRow("Yes") << "BitBtn1" << int(AssociationPrompt::ResultYes) << kRegistration;
     }
 
     void failingFlagKeepsThePromptOpen()
@@ -341,7 +341,7 @@ private slots:
 
         bool openAfterFailure = false;
         QStringList logAfterFailure;
-        const Outcome out = offer([&](TfrmAskToAssociate* p) {
+        const Outcome out = offer([&](AssociationPrompt* p) {
             auto* check = p->findChild<QCheckBox*>("chkNeverAsk");
             auto* btn = p->findChild<QPushButton*>(button);
             QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, 8));
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(logAfterFailure, QStringList{"error: Failed to set data for 'neverAsk2Associate'"});
         QCOMPARE(host->scripted.log, QStringList(2, "error: Failed to set data for 'neverAsk2Associate'"));
         QVERIFY(!out.forced);
-        QCOMPARE(out.result, button == "BitBtn2" ? result : int(TfrmAskToAssociate::ResultCancel));
+        QCOMPARE(out.result, button == "BitBtn2" ? result : int(AssociationPrompt::ResultCancel));
         QCOMPARE(reg->writes(), writes);
     }
 
@@ -368,7 +368,7 @@ private slots:
     {
         PlantString(*reg, kFlag.hive, kFlag.key, kFlag.name, kFlag.value);
         create(QStringLiteral("2.2"));
-        const Outcome out = offer([](TfrmAskToAssociate* p) {
+        const Outcome out = offer([](AssociationPrompt* p) {
             QTest::mouseClick(p->findChild<QCheckBox*>("chkNeverAsk"), Qt::LeftButton, {}, QPoint(6, 8));
             QTest::mouseClick(p->findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
         });
@@ -421,11 +421,11 @@ private slots:
 
         // Still created and usable.
         host->scripted.log.clear();
-        const Outcome out = offer([](TfrmAskToAssociate* p) { QTest::keyClick(p, Qt::Key_Escape); });
+        const Outcome out = offer([](AssociationPrompt* p) { QTest::keyClick(p, Qt::Key_Escape); });
         QVERIFY(out.shown);
-        QCOMPARE(out.result, int(TfrmAskToAssociate::ResultNo));
+        QCOMPARE(out.result, int(AssociationPrompt::ResultNo));
     }
 };
 
-QTEST_MAIN(AskToAssociateTest)
-#include "ask_to_associate_test.moc"
+QTEST_MAIN(AssociationPromptTest)
+#include "association_prompt_test.moc"

@@ -1,0 +1,42 @@
+#include "find_bar.h"
+
+#include "edit_keys.h"
+
+#include <QKeyEvent>
+
+namespace dendrix::ui {
+
+FindBar::FindBar(QWidget* parent) : QLineEdit(parent)
+{
+    setObjectName(QStringLiteral("txtFind"));
+    // Short, so that it shows whole in the narrow tree of the smallest window.
+    setPlaceholderText(tr("Find"));
+    setToolTip(tr("Selects the next node whose caption or link contains the text (Enter: next, Esc: close)"));
+    setClearButtonEnabled(true);
+    hide();
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { emit findRequested(text, false); });
+}
+
+bool FindBar::event(QEvent* event)
+{
+    if (IsUndoOrRedoOverride(event)) {
+        event->ignore();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void FindBar::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        emit closeRequested();
+        return;
+    }
+    if (IsEnter(event->key())) {
+        emit findRequested(text(), true);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+}  // namespace dendrix::ui
