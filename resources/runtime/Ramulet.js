@@ -578,8 +578,9 @@ function dropRows(folder)
 // every drawn row. Every pointer target is at least 24 pixels high, and the connectors,
 // icons and captions are spaced so that none is within 24 pixels of another's centre.
 var classicStyle = ".ramulet img{vertical-align:top}" +
-  ".ramulet table{display:block;content-visibility:auto;contain-intrinsic-height:auto 24px}" +
-  ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center}" +
+  ".ramulet{padding-left:8px}.ramulet table{display:block;content-visibility:auto;contain-intrinsic-height:auto 24px;" +
+  "margin-left:-8px;padding-left:8px}.ramulet td+td{line-height:24px}" +
+  ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center;min-height:24px}" +
   ".ramulet td{display:block;padding:0;white-space:nowrap}" +
   ".ramulet img[height]{height:24px}" +
   ".ramulet a.RamuletNode{display:inline-block;vertical-align:top;margin-left:-8px;padding-left:8px}" +
@@ -590,7 +591,7 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
   "@media (pointer:coarse){.ramulet table{contain-intrinsic-height:auto 33px}.ramulet img[width]{width:24px}" +
   ".ramulet img[height],.ramulet img{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
-  ".ramulet [role=treeitem]{line-height:33px}}" +
+  ".ramulet [role=treeitem],.ramulet td+td{line-height:33px}}" +
   "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
   "td.RamuletCurrent{outline:1px solid Highlight}}";
 
