@@ -369,8 +369,6 @@ var kLaterBatch = 256;
 var rowsToMake = null;
 var treeReady = false;
 var treeBox = null;
-// Beyond this depth the outer indentation columns are drawn as one blank space, so that a
-// row of a very deep tree costs what a row at this depth costs.
 var kDrawnColumns = 48;
 
 function rowOpen(kind, entry, hidden)
@@ -426,19 +424,27 @@ function treeItemOf(entry)
   return entry.navObj.rows[0].cells[1].firstChild;
 }
 
-// The indentation columns and the connector a row begins with.
+// The indentation columns and the connector a row begins with. A run of blank columns is one
+// image as wide as the run, and beyond kDrawnColumns the outer columns are one blank space, so
+// that a row of a very deep tree costs what a row at that depth costs.
 function rowPrefix(entry)
 {
-  var columns = "", up, drawn = 0, name, connector;
+  var columns = "", up, drawn = 0, blanks = 0, name, connector;
   if (entry.level == 0) return "";
   for (up = entry.parentFolder; up && up.level > 0; up = up.parentFolder) {
     if (drawn == kDrawnColumns) {
-      columns = "<img alt=\"\" src=ftv2blank.gif width=" + 16 * up.level + " height=22>" + columns;
+      blanks += up.level;
       break;
     }
-    columns = "<img alt=\"\" src=" + (up.isLastNode ? "ftv2blank.gif" : "ftv2vertline.gif") + " width=16 height=22>" + columns;
+    if (up.isLastNode) {
+      blanks++;
+    } else {
+      columns = "<img alt=\"\" src=ftv2vertline.gif width=16 height=22>" + blankColumns(blanks) + columns;
+      blanks = 0;
+    }
     drawn++;
   }
+  columns = blankColumns(blanks) + columns;
   if (!entry.children)
     return columns + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") + " width=16 height=22>";
   if (entry.isOpen) name = entry.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
@@ -448,6 +454,13 @@ function rowPrefix(entry)
   else
     connector = "<a>";
   return columns + connector + "<img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
+}
+
+function blankColumns(count)
+{
+  if (count < 2) return count ? "<img alt=\"\" src=ftv2blank.gif width=16 height=22>" : "";
+  return "<img alt=\"\" src=ftv2blank.gif width=" + 16 * count + " height=22 style=\"width:calc(var(--ramulet-column,16px)*" +
+         count + ")\">";
 }
 
 // Gathers rows so that they reach the page in a single write.
@@ -526,20 +539,31 @@ function finishRows()
 }
 
 // Makes sure an entry's row exists, drawing the rows of its closed ancestors' children
-// hidden where a page opens a folder that is not shown.
+// hidden where a page opens a folder that is not shown. The rows of all those ancestors go
+// into the page in one write, each folder's children right after the folder's own row.
 function ensureRow(entry)
 {
-  var path = [], up, i;
+  var path = [], up, i, j, folder, child, html = "", inner;
   if (browserVersion != 1 || entry.navObj || !entry.parentFolder) return;
   finishRows();
   entry.takeHandles();
   if (entry.navObj) return;
   for (up = entry.parentFolder; up && !up.rowsMade; up = up.parentFolder) path[path.length] = up;
-  for (i = path.length - 1; i >= 0; i--) {
-    if (!path[i].navObj) path[i].takeHandles();
-    makeRows(path[i]);
-    finishRows();
+  if (!path.length) return;
+  for (i = 0; i < path.length; i++) {
+    folder = path[i];
+    inner = html;
+    html = "";
+    for (j = 0; j < folder.nChildren; j++) {
+      child = folder.children[j];
+      html += rowHtml(child, true);
+      if (i > 0 && child == path[i - 1]) html += inner;
+    }
+    folder.rowsMade = true;
   }
+  folder.takeHandles();
+  folder.navObj.insertAdjacentHTML("afterend", html);
+  fillCaptions();
   entry.takeHandles();
 }
 
@@ -589,7 +613,8 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   ".ramulet [role=treeitem]{outline:none}" +
   ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
-  "@media (pointer:coarse){.ramulet table{contain-intrinsic-height:auto 33px}.ramulet img[width]{width:24px}" +
+  "@media (pointer:coarse){.ramulet{--ramulet-column:24px}.ramulet table{contain-intrinsic-height:auto 33px}" +
+  ".ramulet img[width]{width:24px}" +
   ".ramulet img[height],.ramulet img{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
   ".ramulet [role=treeitem],.ramulet td+td{line-height:33px}}" +
   "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
@@ -637,7 +662,7 @@ function modernStyle()
     ".ramulet.modern td:last-child{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;padding-right:8px}" +
     ".ramulet.modern table:focus-within td:last-child{white-space:normal;overflow:visible}" +
     ".ramulet.modern table:focus-within tr{height:auto;min-height:28px}" +
-    ".ramulet.modern img[height]{height:28px;width:16px}" +
+    ".ramulet.modern img[height]{height:28px}" +
     ".ramulet.modern img[src^=ftv2]:not([src^=ftv2doc_]){object-position:-999px 0}" +
     ".ramulet.modern img[id]{width:16px;height:28px}" +
     ".ramulet.modern a.RamuletNode{position:relative;z-index:1;margin:0;padding:0;width:24px;height:28px}" +
