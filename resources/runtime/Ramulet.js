@@ -664,7 +664,7 @@ function modernStyle()
     ".ramulet.modern table:focus-within tr{height:auto;min-height:28px}" +
     ".ramulet.modern img[height]{height:28px}" +
     ".ramulet.modern img[src^=ftv2]:not([src^=ftv2doc_]){object-position:-999px 0}" +
-    ".ramulet.modern img[id]{width:16px;height:28px}" +
+    ".ramulet.modern img[id]{width:16px;height:28px;object-fit:none}" +
     ".ramulet.modern a.RamuletNode{position:relative;z-index:1;margin:0;padding:0;width:24px;height:28px}" +
     ".ramulet.modern a.RamuletNode img{width:24px}" +
     ".ramulet.modern img[src=\"ftv2node.gif\"],.ramulet.modern img[src=\"ftv2lastnode.gif\"]{width:24px}" +

@@ -50,7 +50,8 @@ async function main() {
               await page.click('#menu-button');
             }
             await page.click('#nodeIcon5');
-            await page.click('#folderIcon10');
+            // In the modern theme the caption's link covers the icon: the same click.
+            await page.click(theme === 'modern' ? '#folder10 [role=treeitem]' : '#folderIcon10');
             await new Promise((r) => { setTimeout(r, 300); });
             await page.screenshot({ path: path.join(out, `${name}-mouse.png`) });
             await close();
