@@ -6,11 +6,25 @@
 	Every file of the out folder (this script, the style sheet and the images) is needed.
 */
 
-// Browser modes: 0 neither element look-up nor layers (the tree stays drawn open),
-// 1 elements looked up by id, 2 layers. Mode 1 is a keyboard and screen-reader tree and
-// draws a row only once it is first needed (see makeRows); modes 0 and 2 draw every row.
+// How this file reads, top to bottom:
+//   Entries      the folder and document objects the data lines build, their methods on
+//                the prototypes, and the data-line calls gFld, gLnk, insFld and insDoc;
+//   Opening      clicks, opening and closing folders, auto-close;
+//   Rows         the HTML of one row, rows drawn when first needed, the look of the tree;
+//   Captions     captions' markup made harmless before it reaches the page;
+//   Start        initializeDocument;
+//   Keyboard, current page, remembered folders, content frame;
+//   Page helpers and the settings the generated option lines override.
+//
+// Browser modes: 1 where elements can be looked up by id, a keyboard and screen-reader tree
+// that draws a row only once it is first needed; 0 anywhere else, where every row is drawn
+// open and folders neither open nor close. The layers mode (2) of Netscape 4, whose last
+// release dates from 2002, is retired: such a browser gets mode 0 and its links still work.
+//
+// No routine recurses over the tree: entries are numbered in pre-order, so a folder's
+// descendants are the entries from id + 1 to lastId and walks are loops over that range.
 
-// Folder entry ---------------------------------------------------------------
+// Entries: folders -----------------------------------------------------------
 
 function Folder(folderDescription, hreference)
 {
@@ -25,144 +39,67 @@ function Folder(folderDescription, hreference)
   this.level = 0;
   this.posInSet = 1;
   this.lastId = -1;
-  this.childPrefix = "";
   this.rowsMade = false;
   this.isOpen = true;
   this.iconSrc = "ftv2folderopen.gif";
   this.children = [];
   this.nChildren = 0;
-  this.initialize = initializeFolder;
-  this.setState = setStateFolder;
-  this.addChild = addChild;
-  this.createIndex = createEntryIndex;
-  this.hide = hideFolder;
-  this.display = display;
-  this.renderOb = drawFolder;
-  this.subEntries = folderSubEntries;
-  this.outputLink = outputFolderLink;
-  this.takeHandles = takeFolderHandles;
 }
 
-function setStateFolder(isOpen)
-{
-  var height, i, first;
+Folder.prototype.initialize = function (level, lastNode) {
+  layOut(this, level, lastNode);
+};
+
+Folder.prototype.setState = function (isOpen) {
   if (isOpen == this.isOpen) return;
-  if (browserVersion == 1) finishRows();
-  if (browserVersion == 2) {
-    height = 0;
-    for (i = 0; i < this.nChildren; i++) height += this.children[i].navObj.clip.height;
-    if (this.isOpen) height = -height;
-    first = this.id + this.subEntries() + 1;
-    for (i = first; i < nEntries; i++) indexOfEntries[i].navObj.moveBy(0, height);
-  }
-  this.isOpen = isOpen;
-  propagateChangesInState(this);
+  finishRows();
+  if (isOpen) openFolder(this);
+  else closeFolder(this);
   if (treeReady) rememberFolders();
-}
+};
 
-function propagateChangesInState(folder)
-{
-  var i, item;
-  if (browserVersion == 1) {
-    ensureRow(folder);
-    if (folder.isOpen && !folder.rowsMade) makeRows(folder);
-  }
-  if (folder.isOpen) {
-    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
-    if (folder.iconImg) folder.iconImg.src = "ftv2folderopen.gif";
-    for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
-  } else {
-    // The focus on a row that the closing hides moves up to the folder.
-    item = treeReady && entryOfElement(document.activeElement);
-    if (folder.nodeImg) folder.nodeImg.src = folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
-    if (folder.iconImg) folder.iconImg.src = "ftv2folderclosed.gif";
-    for (i = 0; i < folder.nChildren; i++) folder.children[i].hide();
-    if (browserVersion == 1 && folder.nChildren > kRowBatch) dropRows(folder);
-    if (item && item != folder && isWithin(item, folder)) focusEntry(folder);
-  }
-  item = browserVersion == 1 && treeItemOf(folder);
-  if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
-}
+Folder.prototype.addChild = function (childNode) {
+  this.children[this.nChildren] = childNode;
+  this.nChildren++;
+  childNode.parentFolder = this;
+  childNode.posInSet = this.nChildren;
+  return childNode;
+};
 
-// A hidden folder is always closed, so opening a folder shows its child folders closed.
-function hideFolder()
-{
-  if (browserVersion == 1) {
-    if (!this.navObj) this.takeHandles();
-    if (!this.navObj || this.navObj.style.display == "none") return;
-    this.navObj.style.display = "none";
-  } else {
-    if (!this.navObj || this.navObj.visibility == "hiden") return;
-    this.navObj.visibility = "hiden";
-  }
-  this.setState(false);
-}
+// Hiding a folder closes it, so that opening its parent shows it closed.
+Folder.prototype.hide = function () {
+  if (hideRow(this)) this.setState(false);
+};
 
-// Numbers the entries in pre-order. Modes 0 and 2 draw each row on the way; mode 1 only
-// notes where each row goes and starts every folder but the root closed, the state the two
-// start-up clicks on the root leave, so that the rows of closed folders are never drawn.
-function initializeFolder(level, lastNode, leftSide)
-{
-  var n = this.nChildren, i, nodeAnchor, connector;
-  this.createIndex();
-  this.level = level;
-  if (browserVersion == 1) {
-    this.isOpen = level == 0;
-    if (!this.isOpen) this.iconSrc = "ftv2folderclosed.gif";
+// All entries below the folder.
+Folder.prototype.subEntries = function () {
+  var count = 0, stack = [this], folder, i;
+  if (this.lastId >= this.id && this.id >= 0) return this.lastId - this.id;
+  while (stack.length) {
+    folder = stack.pop();
+    count += folder.nChildren;
+    for (i = 0; i < folder.nChildren; i++)
+      if (folder.children[i].children) stack[stack.length] = folder.children[i];
   }
-  if (level == 0) {
-    if (browserVersion != 1) this.renderOb("");
-  } else {
-    this.isLastNode = lastNode ? 1 : 0;
-    if (browserVersion != 1) {
-      if (browserVersion > 0)
-        nodeAnchor = "<a href=\"javascript:;\" onmousedown=\"return clickOnNode(" + this.id + ")\">";
-      else
-        nodeAnchor = "<a>";
-      connector = lastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
-      this.renderOb(leftSide + nodeAnchor + "<img " + (browserVersion == 2 ? "name" : "id") + "=nodeIcon" + this.id +
-                    " alt=\"\" src=" + connector + " width=16 height=22 border=0></a>");
-    }
-    leftSide += "<img alt=\"\" src=" + (lastNode ? "ftv2blank.gif" : "ftv2vertline.gif") + " width=16 height=22>";
-  }
-  this.childPrefix = leftSide;
-  for (i = 0; i < n; i++) this.children[i].initialize(level + 1, i == n - 1 ? 1 : 0, leftSide);
-  this.lastId = nEntries - 1;
-}
+  return count;
+};
 
-function drawFolder(leftSide, hidden)
-{
+Folder.prototype.renderOb = function (leftSide, hidden) {
   var n = this.id;
-  if (browserVersion == 2) {
-    if (!doc.yPos) doc.yPos = 8;
-    doc.write("<layer id=\"folder" + n + "\" top=" + doc.yPos + " visibility=hiden>");
-  }
-  doc.write("<table role=presentation");
-  if (browserVersion == 1)
-    doc.write(" id=folder" + n + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0>" + rowStart() + leftSide);
+  doc.write(rowOpen("folder", this, hidden) + leftSide);
   this.outputLink(browserVersion == 1 ? " tabindex=-1" : "");
-  doc.write("<img " + (browserVersion == 2 ? "name" : "id") + "=folderIcon" + n + " alt=\"\" src=" + this.iconSrc +
-            " border=0></a></td>" + captionCell(this));
+  doc.write("<img id=folderIcon" + n + " alt=\"\" src=" + this.iconSrc + " border=0></a></td>" + captionCell(this));
   if (USETEXTLINKS && (this.hreference || n != 0)) {
     this.outputLink(treeItemAttributes(this));
     doc.write(captionHtml(this) + "</a>");
   } else {
     writePlainCaption(this);
   }
-  doc.write("</nobr></td></tr></table>");
-  if (browserVersion == 2) {
-    doc.write("</layer>");
-    this.navObj = doc.layers["folder" + n];
-    this.iconImg = this.navObj.document.images["folderIcon" + n];
-    this.nodeImg = this.navObj.document.images["nodeIcon" + n];
-    doc.yPos += this.navObj.clip.height;
-  }
-}
+  doc.write(rowClose());
+};
 
 // The anchor start tag around a folder's icon and caption; `attributes` are added to it.
-function outputFolderLink(attributes)
-{
+Folder.prototype.outputLink = function (attributes) {
   attributes = attributes || "";
   if (this.hreference) {
     doc.write("<a href='" + this.hreference + "' TARGET=\"" + attributeText(TFRAME) + "\"" + attributes);
@@ -172,34 +109,16 @@ function outputFolderLink(attributes)
     doc.write("<a href=\"javascript:;\"" + attributes + " onmousedown=\"clickOnFolder(" + this.id +
               ");return false\">");
   }
-}
-
-function addChild(childNode)
-{
-  this.children[this.nChildren] = childNode;
-  this.nChildren++;
-  childNode.parentFolder = this;
-  childNode.posInSet = this.nChildren;
-  return childNode;
-}
-
-function folderSubEntries()
-{
-  var count = this.nChildren, i;
-  for (i = 0; i < this.nChildren; i++)
-    if (this.children[i].children) count += this.children[i].subEntries();
-  return count;
-}
+};
 
 // In mode 1 the handles are taken by id once the row exists; 0 while it does not.
-function takeFolderHandles()
-{
+Folder.prototype.takeHandles = function () {
   this.navObj = document.getElementById("folder" + this.id) || 0;
   this.iconImg = document.getElementById("folderIcon" + this.id) || 0;
   this.nodeImg = document.getElementById("nodeIcon" + this.id) || 0;
-}
+};
 
-// Document entry -------------------------------------------------------------
+// Entries: documents ---------------------------------------------------------
 
 function Item(itemDescription, itemLink)
 {
@@ -208,6 +127,7 @@ function Item(itemDescription, itemLink)
   this.id = -1;
   this.navObj = 0;
   this.iconImg = 0;
+  this.isLastNode = 0;
   this.parentFolder = 0;
   this.level = 0;
   this.posInSet = 1;
@@ -217,53 +137,23 @@ function Item(itemDescription, itemLink)
   this.ic0 = "ftv2doc_1.gif" 
 //#end
 
-  this.initialize = initializeItem;
-  this.createIndex = createEntryIndex;
-  this.hide = hideItem;
-  this.display = display;
-  this.renderOb = drawItem;
-  this.takeHandles = takeItemHandles;
 }
 
-function hideItem()
-{
-  if (browserVersion == 1) {
-    if (!this.navObj) this.takeHandles();
-    if (!this.navObj || this.navObj.style.display == "none") return;
-    this.navObj.style.display = "none";
-  } else {
-    if (!this.navObj || this.navObj.visibility == "hiden") return;
-    this.navObj.visibility = "hiden";
-  }
-}
+Item.prototype.initialize = function (level, lastNode) {
+  layOut(this, level, lastNode);
+};
 
-function initializeItem(level, lastNode, leftSide)
-{
-  this.createIndex();
-  this.level = level;
-  this.isLastNode = lastNode ? 1 : 0;
-  if (browserVersion == 1) return;
-  if (level == 0)
-    this.renderOb("");
-  else
-    this.renderOb(leftSide + "<img alt=\"\" src=" + (lastNode ? "ftv2lastnode.gif" : "ftv2node.gif") +
-                  " width=16 height=22>");
-}
+Item.prototype.hide = function () {
+  hideRow(this);
+};
 
-function takeItemHandles()
-{
+Item.prototype.takeHandles = function () {
   this.navObj = document.getElementById("item" + this.id) || 0;
   this.iconImg = document.getElementById("itemIcon" + this.id) || 0;
-}
+};
 
-function drawItem(leftSide, hidden)
-{
-  if (browserVersion == 2)
-    doc.write("<layer id=\"item" + this.id + "\" top=" + doc.yPos + " visibility=hiden>");
-  doc.write("<table role=presentation");
-  if (browserVersion == 1)
-    doc.write(" id=item" + this.id + " style=\"position:block;display:" + (hidden ? "none" : "block") + "\"");
-  doc.write(" border=0 cellspacing=0 cellpadding=0>" + rowStart() + leftSide);
+Item.prototype.renderOb = function (leftSide, hidden) {
+  doc.write(rowOpen("item", this, hidden) + leftSide);
   if (this.link) doc.write("<a" + (browserVersion == 1 ? " tabindex=-1" : "") + " href=" + this.link + ">");
   doc.write("<img alt=\"\" id=itemIcon" + this.id + " ");
 //#generated icon source: one line, or a switch on the entry number when the project names icons
@@ -278,68 +168,72 @@ function drawItem(leftSide, hidden)
     doc.write("<a href=" + this.link + treeItemAttributes(this) + ">" + captionHtml(this) + "</a>");
   else
     writePlainCaption(this);
-  doc.write("</nobr></td></tr></table>");
-  if (browserVersion == 2) {
-    doc.write("</layer>");
-    this.navObj = doc.layers["item" + this.id];
-    this.iconImg = this.navObj.document.images["itemIcon" + this.id];
-    doc.yPos += this.navObj.clip.height;
-  }
-}
+  doc.write(rowClose());
+};
 
-// Common to both kinds -------------------------------------------------------
+// Entries: what both kinds share ---------------------------------------------
 
-function display()
-{
-  if (browserVersion == 1) {
-    if (!this.navObj) this.takeHandles();
-    if (this.navObj) this.navObj.style.display = "block";
-  } else if (this.navObj) {
-    this.navObj.visibility = "show";
-  }
-}
-
-function createEntryIndex()
-{
+Folder.prototype.createIndex = Item.prototype.createIndex = function () {
   this.id = nEntries;
   indexOfEntries[nEntries] = this;
   nEntries++;
+};
+
+Folder.prototype.display = Item.prototype.display = function () {
+  if (browserVersion != 1) return;
+  if (!this.navObj) this.takeHandles();
+  if (this.navObj && this.navObj.style.display == "none") this.navObj.style.display = "";
+};
+
+// Hides an entry's row; false when there is none or it was hidden already.
+function hideRow(entry)
+{
+  if (browserVersion != 1) return false;
+  if (!entry.navObj) entry.takeHandles();
+  if (!entry.navObj || entry.navObj.style.display == "none") return false;
+  entry.navObj.style.display = "none";
+  return true;
 }
 
-// Mouse-down on a folder's icon or caption: a closed folder opens, an open one stays open.
-function clickOnFolder(folderId)
+// Numbers the entries below `top` in pre-order, and notes each one's level and place. Mode 0
+// draws each row on the way; mode 1 starts every folder but the root closed, the state the
+// two start-up clicks on the root leave, so that the rows of closed folders are never drawn.
+function layOut(top, level, lastNode)
 {
-  if (!indexOfEntries[folderId].isOpen) clickOnNode(folderId);
-}
-
-function clickOnNode(folderId)
-{
-  var clickedFolder, state;
-  if (browserVersion == 0) return false;
-  clickedFolder = indexOfEntries[folderId];
-  state = clickedFolder.isOpen;
-  if (bAUTOCLOSE && !state && folderId != 0) {
-    if (auto_opened_folder != -1 && auto_opened_folder != folderId &&
-        !isWithin(clickedFolder, indexOfEntries[auto_opened_folder]))
-      auto_close_folder(auto_opened_folder);
-    auto_opened_folder = folderId;
+  var stack = [], entry = top, folder, last, next;
+  top.isLastNode = lastNode ? 1 : 0;
+  top.level = level;
+  for (;;) {
+    entry.createIndex();
+    if (entry.children) {
+      if (browserVersion == 1) {
+        entry.isOpen = entry.level == 0;
+        if (!entry.isOpen) entry.iconSrc = "ftv2folderclosed.gif";
+      }
+    }
+    if (browserVersion != 1) entry.renderOb(rowPrefix(entry), false);
+    if (entry.children && entry.nChildren) {
+      stack[stack.length] = { folder: entry, next: 0 };
+    } else if (entry.children) {
+      entry.lastId = entry.id;
+    }
+    next = null;
+    while (stack.length && !next) {
+      last = stack[stack.length - 1];
+      folder = last.folder;
+      if (last.next < folder.nChildren) {
+        next = folder.children[last.next];
+        next.level = folder.level + 1;
+        next.isLastNode = last.next == folder.nChildren - 1 ? 1 : 0;
+        last.next++;
+      } else {
+        folder.lastId = nEntries - 1;
+        stack.length--;
+      }
+    }
+    if (!next) return;
+    entry = next;
   }
-  clickedFolder.setState(!state);
-  return false;
-}
-
-// Auto-close closes exactly the folder it opened before, and spares it when it holds the
-// folder being opened.
-function auto_close_folder(folderId)
-{
-  if (indexOfEntries[folderId].isOpen) clickOnNode(folderId);
-}
-
-function isWithin(entry, folder)
-{
-  for (; entry; entry = entry.parentFolder)
-    if (entry == folder) return true;
-  return false;
 }
 
 function gFld(description, hreference)
@@ -371,99 +265,212 @@ function insDoc(parentFolder, documentEntry)
   parentFolder.addChild(documentEntry);
 }
 
+function isWithin(entry, folder)
+{
+  return entry.id >= folder.id && entry.id <= folder.lastId;
+}
+
+// The link an entry leads to, or "".
+function linkOf(entry)
+{
+  return (entry.children ? entry.hreference : entry.url) || "";
+}
+
+// Opening ---------------------------------------------------------------------
+
+// Mouse-down on a folder's icon or caption: a closed folder opens, an open one stays open.
+function clickOnFolder(folderId)
+{
+  if (!indexOfEntries[folderId].isOpen) clickOnNode(folderId);
+}
+
+function clickOnNode(folderId)
+{
+  var clickedFolder, state;
+  if (browserVersion == 0) return false;
+  clickedFolder = indexOfEntries[folderId];
+  state = clickedFolder.isOpen;
+  if (bAUTOCLOSE && !state && folderId != 0) {
+    if (auto_opened_folder != -1 && auto_opened_folder != folderId &&
+        !isWithin(clickedFolder, indexOfEntries[auto_opened_folder]))
+      auto_close_folder(auto_opened_folder);
+    auto_opened_folder = folderId;
+  }
+  clickedFolder.setState(!state);
+  return false;
+}
+
+// Auto-close closes exactly the folder it opened before, and spares it when it holds the
+// folder being opened.
+function auto_close_folder(folderId)
+{
+  if (indexOfEntries[folderId].isOpen) clickOnNode(folderId);
+}
+
+function setFolderLook(folder)
+{
+  var item;
+  if (folder.nodeImg) {
+    if (folder.isOpen) folder.nodeImg.src = folder.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
+    else folder.nodeImg.src = folder.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
+  }
+  if (folder.iconImg) folder.iconImg.src = folder.isOpen ? "ftv2folderopen.gif" : "ftv2folderclosed.gif";
+  item = treeItemOf(folder);
+  if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
+}
+
+function openFolder(folder)
+{
+  var i, made = folder.rowsMade;
+  ensureRow(folder);
+  folder.isOpen = true;
+  setFolderLook(folder);
+  if (!made) makeRows(folder);
+  else for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
+}
+
+// Every row below the folder is hidden and every folder below it closed. A folder that is
+// closed already has all of its own rows hidden, so the walk steps over them.
+function closeFolder(folder)
+{
+  var focusedEntry = treeReady ? entryOfElement(document.activeElement) : null,
+      stopEntry = currentItem ? entryOfElement(currentItem) : null, i, entry;
+  ensureRow(folder);
+  folder.isOpen = false;
+  setFolderLook(folder);
+  for (i = folder.id + 1; i <= folder.lastId; i++) {
+    entry = indexOfEntries[i];
+    // Rows never drawn need no hiding, and their folders are closed.
+    if (!entry.navObj && !entry.parentFolder.rowsMade) {
+      if (entry.children) i = entry.lastId;
+      continue;
+    }
+    hideRow(entry);
+    if (!entry.children) continue;
+    if (entry.isOpen) {
+      entry.isOpen = false;
+      setFolderLook(entry);
+    } else {
+      i = entry.lastId;
+    }
+  }
+  if (folder.nChildren > kRowBatch) dropRows(folder);
+  // The tab stop, and the focus with it, never stay on a row that the closing hides.
+  if (stopEntry && stopEntry != folder && isWithin(stopEntry, folder)) setCurrentItem(folder);
+  if (focusedEntry && focusedEntry != folder && isWithin(focusedEntry, folder)) focusEntry(folder);
+}
+
+// Rows ------------------------------------------------------------------------
+
+// Rows drawn at once when a folder opens after start-up; the rest follow one batch a frame,
+// so that the frame after the click holds no more than a screenful of new rows.
+var kRowBatch = 64;
+var kLaterBatch = 256;
+var rowsToMake = null;
+var treeReady = false;
+var treeBox = null;
+var kDrawnColumns = 48;
+
+function rowOpen(kind, entry, hidden)
+{
+  if (browserVersion != 1) return "<table border=0 cellspacing=0 cellpadding=0><tr><td>";
+  // The connector and icon links are for the mouse: the keyboard and screen readers use the
+  // caption, which carries the tree item. The layout between the tree and its items is
+  // marked as none, one element at a time, since a browser keeps a shown table's own roles.
+  return "<table role=presentation id=" + kind + entry.id + (hidden ? " style=\"display:none\"" : "") +
+         " border=0 cellspacing=0 cellpadding=0><tbody role=none><tr role=none><td aria-hidden=true>";
+}
+
+function captionCell(entry)
+{
+  if (browserVersion != 1) return "<td valign=middle nowrap><nobr>";
+  return "<td role=none" + (entry == currentPage ? " class=RamuletCurrent" : "") + " valign=middle nowrap>";
+}
+
+function rowClose()
+{
+  return browserVersion == 1 ? "</td></tr></table>" : "</nobr></td></tr></table>";
+}
+
+function treeItemAttributes(entry)
+{
+  var name;
+  if (browserVersion != 1) return "";
+  name = cleanCaption(entry).empty ? linkOf(entry) || "Untitled" : "";
+  return " role=treeitem tabindex=-1" + (entry == currentPage ? " aria-current=page" : "") + " aria-level=" + (entry.level + 1) + " aria-setsize=" +
+         (entry.parentFolder ? entry.parentFolder.nChildren : 1) + " aria-posinset=" + entry.posInSet +
+         (entry.children ? " aria-expanded=" + (entry.isOpen ? "true" : "false") : "") +
+         (name ? " aria-label=\"" + attributeText(name) + "\"" : "");
+}
+
+function writePlainCaption(entry)
+{
+  if (browserVersion == 1) doc.write("<span" + treeItemAttributes(entry) + ">" + captionHtml(entry) + "</span>");
+  else doc.write(captionHtml(entry));
+}
+
 // A text made fit for a double-quoted attribute value.
 function attributeText(text)
 {
   return String(text).replace(/&/g, "&amp;").replace(/"/g, "&quot;");
 }
 
-// Rows of mode 1 -------------------------------------------------------------
-
-// Rows drawn at once when a folder opens after start-up; the rest follow in later tasks, so
-// that the frame after the click holds no more than a screenful of new rows.
-var kRowBatch = 64;
-var rowsToMake = null;
-var treeReady = false;
-var treeBox = null;
-
-// The connector and icon links are for the mouse: the keyboard and screen readers use the
-// caption, which carries the tree item. The layout between the tree and its items is marked
-// as none, one element at a time, since a browser keeps a shown table's own roles.
-function rowStart()
-{
-  return browserVersion == 1 ? "<tbody role=none><tr role=none><td aria-hidden=true>" : "<tr><td>";
-}
-
-function captionCell(entry)
-{
-  if (browserVersion != 1) return "<td valign=middle nowrap><nobr>";
-  return "<td role=none" + (entry == currentPage ? " class=RamuletCurrent" : "") + " valign=middle nowrap><nobr role=none>";
-}
-
-function treeItemAttributes(entry)
-{
-  if (browserVersion != 1) return "";
-  return " role=treeitem tabindex=-1" + (entry == currentPage ? " aria-current=page" : "") + " aria-level=" + (entry.level + 1) + " aria-setsize=" +
-         (entry.parentFolder ? entry.parentFolder.nChildren : 1) + " aria-posinset=" + entry.posInSet +
-         (entry.children ? " aria-expanded=" + (entry.isOpen ? "true" : "false") : "");
-}
-
-function writePlainCaption(entry)
-{
-  if (browserVersion == 1) doc.write("<span" + treeItemAttributes(entry) + ">" + captionHtml(entry) + "</span>");
-  else doc.write(entry.desc);
-}
-
-// Captions are HTML. One with markup is parsed on its own once its row exists, so that an
-// unclosed tag or comment stays inside its row instead of swallowing the rows after it.
-var captionsToParse = [];
-
-function captionHtml(entry)
-{
-  if (browserVersion != 1 || String(entry.desc).indexOf("<") < 0) return entry.desc;
-  captionsToParse[captionsToParse.length] = entry;
-  return "";
-}
-
-function parseCaptions()
-{
-  var list = captionsToParse, i, item, range;
-  captionsToParse = [];
-  for (i = 0; i < list.length; i++) {
-    item = treeItemOf(list[i]);
-    if (!item) continue;
-    if (document.createRange) {
-      range = document.createRange();
-      range.selectNodeContents(item);
-      item.appendChild(range.createContextualFragment(String(list[i].desc)));
-    } else {
-      item.innerHTML = list[i].desc;
-    }
-  }
-}
-
 // The element that stands for an entry in the tree: the caption's link or span.
 function treeItemOf(entry)
 {
-  var cell;
+  if (browserVersion != 1) return null;
   if (!entry.navObj) entry.takeHandles();
   if (!entry.navObj) return null;
-  cell = entry.navObj.rows[0].cells[1];
-  return cell.firstChild && cell.firstChild.firstChild;
+  return entry.navObj.rows[0].cells[1].firstChild;
 }
 
+// The indentation columns and the connector a row begins with. A run of blank columns is one
+// image as wide as the run, and beyond kDrawnColumns the outer columns are one blank space, so
+// that a row of a very deep tree costs what a row at that depth costs.
 function rowPrefix(entry)
 {
-  var parent = entry.parentFolder, name;
+  var columns = "", up, drawn = 0, blanks = 0, name, connector;
   if (entry.level == 0) return "";
+  for (up = entry.parentFolder; up && up.level > 0; up = up.parentFolder) {
+    if (drawn == kDrawnColumns) {
+      blanks += up.level;
+      break;
+    }
+    if (up.isLastNode) {
+      blanks++;
+    } else {
+      columns = "<img alt=\"\" src=ftv2vertline.gif width=16 height=22>" + blankColumns(blanks) + columns;
+      blanks = 0;
+    }
+    drawn++;
+  }
+  columns = blankColumns(blanks) + columns;
   if (!entry.children)
-    return parent.childPrefix + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") +
-           " width=16 height=22>";
+    return columns + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") + " width=16 height=22>";
   if (entry.isOpen) name = entry.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
   else name = entry.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
-  return parent.childPrefix + "<a href=\"javascript:;\" tabindex=-1 onmousedown=\"return clickOnNode(" +
-         entry.id + ")\"><img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
+  if (browserVersion == 1)
+    connector = "<a href=\"javascript:;\" tabindex=-1 class=RamuletNode onmousedown=\"return clickOnNode(" + entry.id + ")\">";
+  else
+    connector = "<a>";
+  return columns + connector + "<img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
 }
+
+function blankColumns(count)
+{
+  if (count < 2) return count ? "<img alt=\"\" src=ftv2blank.gif width=16 height=22>" : "";
+  return "<img alt=\"\" src=ftv2blank.gif width=" + 16 * count + " height=22 style=\"width:calc(var(--ramulet-column,16px)*" +
+         count + ")\">";
+}
+
+// Gathers rows so that they reach the page in a single write.
+function RowWriter()
+{
+  this.text = "";
+}
+RowWriter.prototype.write = function (text) {
+  this.text += text;
+};
 
 function rowHtml(entry, hidden)
 {
@@ -488,30 +495,37 @@ function makeRows(folder)
   if (treeReady && count > kRowBatch) {
     count = kRowBatch;
     rowsToMake = { folder: folder, next: count };
-    setTimeout(makeMoreRows, 0);
+    nextFrame(makeMoreRows);
   }
   addRows(folder, 0, count);
 }
 
+// Runs `task` after the next frame has been drawn.
+function nextFrame(task)
+{
+  if (window.requestAnimationFrame) window.requestAnimationFrame(function () { setTimeout(task, 0); });
+  else setTimeout(task, 0);
+}
+
 function addRows(folder, from, to)
 {
-  var html = "", hidden = !folder.isOpen || folder.navObj.style.display == "none", i, after;
-  for (i = from; i < to; i++) html += rowHtml(folder.children[i], hidden);
-  after = from == 0 ? folder : folder.children[from - 1];
+  var html = "", hidden, i, after = from == 0 ? folder : folder.children[from - 1];
+  if (!folder.navObj) folder.takeHandles();
   if (!after.navObj) after.takeHandles();
-  after = after.navObj;
-  after.insertAdjacentHTML("afterend", html);
-  parseCaptions();
+  hidden = !folder.isOpen || folder.navObj.style.display == "none";
+  for (i = from; i < to; i++) html += rowHtml(folder.children[i], hidden);
+  after.navObj.insertAdjacentHTML("afterend", html);
+  fillCaptions();
 }
 
 function makeMoreRows()
 {
   var job = rowsToMake, to;
   if (!job) return;
-  to = Math.min(job.next + 4 * kRowBatch, job.folder.nChildren);
+  to = Math.min(job.next + kLaterBatch, job.folder.nChildren);
   addRows(job.folder, job.next, to);
   job.next = to;
-  if (to < job.folder.nChildren) setTimeout(makeMoreRows, 0);
+  if (to < job.folder.nChildren) nextFrame(makeMoreRows);
   else rowsToMake = null;
 }
 
@@ -525,15 +539,31 @@ function finishRows()
 }
 
 // Makes sure an entry's row exists, drawing the rows of its closed ancestors' children
-// hidden where a page opens a folder that is not shown.
+// hidden where a page opens a folder that is not shown. The rows of all those ancestors go
+// into the page in one write, each folder's children right after the folder's own row.
 function ensureRow(entry)
 {
-  if (entry.navObj || !entry.parentFolder) return;
+  var path = [], up, i, j, folder, child, html = "", inner;
+  if (browserVersion != 1 || entry.navObj || !entry.parentFolder) return;
   finishRows();
   entry.takeHandles();
   if (entry.navObj) return;
-  ensureRow(entry.parentFolder);
-  if (!entry.parentFolder.rowsMade) makeRows(entry.parentFolder);
+  for (up = entry.parentFolder; up && !up.rowsMade; up = up.parentFolder) path[path.length] = up;
+  if (!path.length) return;
+  for (i = 0; i < path.length; i++) {
+    folder = path[i];
+    inner = html;
+    html = "";
+    for (j = 0; j < folder.nChildren; j++) {
+      child = folder.children[j];
+      html += rowHtml(child, true);
+      if (i > 0 && child == path[i - 1]) html += inner;
+    }
+    folder.rowsMade = true;
+  }
+  folder.takeHandles();
+  folder.navObj.insertAdjacentHTML("afterend", html);
+  fillCaptions();
   entry.takeHandles();
 }
 
@@ -541,10 +571,11 @@ function ensureRow(entry)
 // more than the first time. Its descendants are all closed and hidden by now.
 function dropRows(folder)
 {
-  var row = folder.navObj && folder.navObj.nextSibling, next, i, entry;
+  var row = folder.navObj && folder.navObj.nextSibling, next, i, entry, number;
   if (!folder.rowsMade) return;
-  while (row && row.id && /^(folder|item)\d+$/.test(row.id) &&
-         Number(row.id.replace(/^\D+/, "")) > folder.id && Number(row.id.replace(/^\D+/, "")) <= folder.lastId) {
+  while (row && row.id && /^(folder|item)\d+$/.test(row.id)) {
+    number = Number(row.id.replace(/^\D+/, ""));
+    if (number <= folder.id || number > folder.lastId) break;
     next = row.nextSibling;
     row.parentNode.removeChild(row);
     row = next;
@@ -565,82 +596,245 @@ function dropRows(folder)
   }
 }
 
-// Gathers rows so that they reach the page in a single write.
-function RowWriter()
-{
-  this.text = "";
-}
-RowWriter.prototype.write = function (text) {
-  this.text += text;
-};
-
-// A row lays out as a flex line of its two cells rather than as a table, which costs a
-// fraction of the time when thousands of rows are shown.
-var treeStyle = "<style>.ramulet img{vertical-align:top}.ramulet td{white-space:nowrap}" +
-  ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center}.ramulet td{display:block;padding:0}" +
+// The look of the tree. Rows lay out as flex lines of their two cells rather than as tables,
+// and each row is laid out only near the view (content-visibility), so that a tree of many
+// shown rows costs about what a screenful costs; find-in-page and screen readers still meet
+// every drawn row. Every pointer target is at least 24 pixels high, and the connectors,
+// icons and captions are spaced so that none is within 24 pixels of another's centre.
+var classicStyle = ".ramulet img{vertical-align:top}" +
+  ".ramulet{padding-left:8px}.ramulet table{display:block;content-visibility:auto;contain-intrinsic-height:auto 24px;" +
+  "margin-left:-8px;padding-left:8px}.ramulet td+td{line-height:24px}" +
+  ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center;min-height:24px}" +
+  ".ramulet td{display:block;padding:0;white-space:nowrap}" +
+  ".ramulet img[height]{height:24px}" +
+  ".ramulet a.RamuletNode{display:inline-block;vertical-align:top;margin-left:-8px;padding-left:8px}" +
+  ".ramulet td:first-child>a:last-child{display:inline-block;vertical-align:top;min-width:24px;height:24px}" +
+  ".ramulet [role=treeitem]{display:inline-block;vertical-align:top;line-height:24px;min-width:24px}" +
   ".ramulet [role=treeitem]{outline:none}" +
   ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
-  "@media (pointer:coarse){.ramulet img[width]{width:24px;height:33px}.ramulet img{height:33px}" +
-  ".ramulet a{display:inline-block;vertical-align:top}" +
-  ".ramulet [role=treeitem]{display:inline-block;line-height:33px;min-width:24px}}" +
+  "@media (pointer:coarse){.ramulet{--ramulet-column:24px}.ramulet table{contain-intrinsic-height:auto 33px}" +
+  ".ramulet img[width]{width:24px}" +
+  ".ramulet img[height],.ramulet img{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
+  ".ramulet [role=treeitem],.ramulet td+td{line-height:33px}}" +
   "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
-  "td.RamuletCurrent{outline:1px solid Highlight}}</style>";
+  "td.RamuletCurrent{outline:1px solid Highlight}}";
+
+// The modern theme: the same rows drawn as full-width bands. The standard pictures give way to
+// SVG shapes painted in the text colour through a mask (the images keep their ids and
+// sources); a caption's link covers the whole row; long captions end in an ellipsis and show
+// whole when their row has the focus, and in a tooltip. The project's colours, where set,
+// come from the style sheet as --ramulet-* properties.
+function svgMask(path)
+{
+  return "url(\"data:image/svg+xml," + encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>" +
+         path + "</svg>") + "\")";
+}
+
+function maskRule(sources, path)
+{
+  var selectors = [], i, mask = svgMask(path);
+  for (i = 0; i < sources.length; i++) selectors[i] = ".ramulet.modern img[src=\"" + sources[i] + "\"]";
+  return selectors.join(",") + "{background-color:currentColor;-webkit-mask:" + mask + " center/16px 16px no-repeat;mask:" +
+         mask + " center/16px 16px no-repeat}";
+}
+
+function modernStyle()
+{
+  var folder = "<path fill='#000' d='M1.5 3.5A1 1 0 0 1 2.5 2.5h3.6l1.5 1.5h5.9a1 1 0 0 1 1 1v7.5a1 1 0 0 1-1 1h-11a1 1 0 0 1-1-1z'/>",
+      folderOpen = "<path fill='#000' d='M1.5 3.5a1 1 0 0 1 1-1h3.6l1.5 1.5h5a1 1 0 0 1 1 1V6H4.3a1 1 0 0 0-.95.68L1.5 12.3z'/>" +
+        "<path fill='#000' d='M3.9 7h11.1l-2.1 6.5H1.8z'/>",
+      page = "<path fill='none' stroke='#000' stroke-width='1.3' d='M3.65 1.65h5.7l3 3v9.7h-8.7z'/>" +
+        "<path fill='none' stroke='#000' stroke-width='1.2' d='M6 8h4.5M6 10.5h4.5'/>",
+      closed = "<path fill='none' stroke='#000' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round' d='M6 3.5l4.5 4.5L6 12.5'/>",
+      open = "<path fill='none' stroke='#000' stroke-width='1.8' stroke-linecap='round' stroke-linejoin='round' d='M3.5 6l4.5 4.5L12.5 6'/>";
+  return ".ramulet.modern{--rm-fg:#1f2328;--rm-bg:#fff;--rm-band:#eef1f5;--rm-focus:#d7e5fb;--rm-ring:#0b57d0;" +
+    "color:var(--ramulet-text,var(--rm-fg));background-color:var(--ramulet-back,var(--rm-bg));" +
+    "font:14px/28px system-ui,-apple-system,\"Segoe UI\",Roboto,\"DejaVu Sans\",sans-serif;padding:4px 0}" +
+    "@media (prefers-color-scheme:dark){.ramulet.modern{--rm-fg:#e3e5e8;--rm-bg:#1b1d21;--rm-band:#2a2d33;" +
+    "--rm-focus:#2e3f5c;--rm-ring:#8ab4f8}}" +
+    ".ramulet.modern table{contain-intrinsic-height:auto 28px}" +
+    ".ramulet.modern tr{position:relative;height:28px;border-radius:4px;margin:0 4px}" +
+    ".ramulet.modern tr:hover{background-color:var(--rm-band)}" +
+    ".ramulet.modern table:focus-within tr,.ramulet.modern tr:has(td.RamuletCurrent){background-color:var(--rm-focus)}" +
+    ".ramulet.modern td.RamuletCurrent{background-color:transparent}" +
+    ".ramulet.modern td{color:inherit}" +
+    ".ramulet.modern td:last-child{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;padding-right:8px}" +
+    ".ramulet.modern table:focus-within td:last-child{white-space:normal;overflow:visible}" +
+    ".ramulet.modern table:focus-within tr{height:auto;min-height:28px}" +
+    ".ramulet.modern img[height]{height:28px}" +
+    ".ramulet.modern img[src^=ftv2]:not([src^=ftv2doc_]){object-position:-999px 0}" +
+    ".ramulet.modern img[id]{width:16px;height:28px;object-fit:none}" +
+    ".ramulet.modern a.RamuletNode{position:relative;z-index:1;margin:0;padding:0;width:24px;height:28px}" +
+    ".ramulet.modern a.RamuletNode img{width:24px}" +
+    ".ramulet.modern img[src=\"ftv2node.gif\"],.ramulet.modern img[src=\"ftv2lastnode.gif\"]{width:24px}" +
+    ".ramulet.modern td:first-child>a:last-child{height:28px;min-width:24px}" +
+    ".ramulet.modern td:first-child>a:last-child img,.ramulet.modern td:first-child>img:last-child{margin-right:6px}" +
+    ".ramulet.modern [role=treeitem]{display:inline;line-height:28px;color:inherit;text-decoration:none}" +
+    ".ramulet.modern a[role=treeitem]::after{content:\"\";position:absolute;top:0;right:0;bottom:0;left:0}" +
+    ".ramulet.modern a:link{color:var(--ramulet-link,var(--rm-fg))}" +
+    ".ramulet.modern a:visited{color:var(--ramulet-visited,var(--rm-fg))}" +
+    ".ramulet.modern a:hover{color:var(--ramulet-hover,var(--rm-fg))}" +
+    ".ramulet.modern [role=treeitem]:focus{outline:none;box-shadow:none}" +
+    ".ramulet.modern table:focus-within tr{box-shadow:inset 0 0 0 2px var(--rm-ring)}" +
+    ".ramulet.modern td.RamuletCurrent{font-weight:600}" +
+    "@media (pointer:coarse){.ramulet.modern table{contain-intrinsic-height:auto 40px}.ramulet.modern tr{height:40px}" +
+    ".ramulet.modern img[height],.ramulet.modern img[id],.ramulet.modern td:first-child>a:last-child," +
+    ".ramulet.modern a.RamuletNode{height:40px}.ramulet.modern [role=treeitem]{line-height:40px}}" +
+    "@media (forced-colors:active){.ramulet.modern table:focus-within tr{outline:2px solid Highlight}" +
+    ".ramulet.modern img[src^=ftv2]{background-color:CanvasText}}" +
+    maskRule(["ftv2folderclosed.gif"], folder) + maskRule(["ftv2folderopen.gif"], folderOpen) +
+    maskRule(["ftv2doc.gif"], page) + maskRule(["ftv2pnode.gif", "ftv2plastnode.gif"], closed) +
+    maskRule(["ftv2mnode.gif", "ftv2mlastnode.gif"], open);
+}
 
 // While the page loads the rows go where the script stands; once it has loaded,
 // document.write would replace the whole page, so they go to the end of the body instead.
 function writeRows(rows)
 {
-  var html = treeStyle + "<div class=ramulet" + (browserVersion == 1 ? " role=tree" : "") + ">" + rows + "</div>";
+  var html = "<style>" + classicStyle + (MODERNTHEME ? modernStyle() : "") + "</style><div class=\"ramulet" +
+             (MODERNTHEME ? " modern" : "") + "\"" + (browserVersion == 1 ? " role=tree" : "") + ">" + rows + "</div>";
   if (document.readyState && document.readyState != "loading" && document.body && document.body.insertAdjacentHTML)
     document.body.insertAdjacentHTML("beforeend", html);
   else
     document.write(html);
 }
 
-// An empty layer at the top of the last entry's row; in mode 1, where that row may not be
-// drawn yet, at the end of the tree.
+// An empty line at the end of the tree.
 function writeEndLayer()
 {
-  var last = indexOfEntries[nEntries - 1];
-  if (browserVersion == 2) {
-    doc.write("<layer top=" + last.navObj.top + ">&nbsp;</layer>");
+  if (!foldersTree.navObj) foldersTree.takeHandles();
+  foldersTree.navObj.parentNode.insertAdjacentHTML("beforeend",
+    "<div aria-hidden=true style=\"position:absolute\">&nbsp;</div>");
+}
+
+// Captions ---------------------------------------------------------------------
+
+// Captions are HTML, and their markup formats them, but nothing in a caption may run: it is
+// parsed in a document of its own that runs no script and loads nothing, elements that run
+// or load pages are dropped with everything in them, and so are event-handler attributes and
+// script addresses. The clean nodes go into the row once it exists, so that an unclosed tag
+// or comment stays inside its row, and nothing is parsed a second time.
+var captionsToFill = [];
+var captionDocument = null;
+var kUnsafeElements = /^(script|style|link|meta|base|iframe|frame|frameset|object|embed|applet|noscript|noembed|noframes|template|xmp|plaintext|textarea|title|form|svg|math|portal)$/i;
+var kScriptAddress = /^(javascript|vbscript|livescript):/i;
+
+// The caption's clean form, made once: { html, fragment, empty }.
+function cleanCaption(entry)
+{
+  var desc = String(entry.desc), caption = entry.caption, body, text, images, i;
+  if (caption) return caption;
+  caption = { html: desc, fragment: null, empty: false };
+  if (desc.indexOf("<") < 0) {
+    caption.empty = /^(\s|&nbsp;|&#160;|&#xa0;)*$/i.test(desc);
+  } else if (document.implementation && document.implementation.createHTMLDocument) {
+    if (!captionDocument) captionDocument = document.implementation.createHTMLDocument("");
+    body = captionDocument.body;
+    body.innerHTML = desc;
+    cleanNodes(body);
+    text = (body.textContent || "").replace(/[\s\u00a0]+/g, "");
+    images = body.getElementsByTagName("img");
+    for (i = 0; !text && i < images.length; i++) text = images[i].getAttribute("alt") || "";
+    caption.empty = !text;
+    caption.html = body.innerHTML;
+    caption.fragment = captionDocument.createDocumentFragment();
+    while (body.firstChild) caption.fragment.appendChild(body.firstChild);
   } else {
-    if (!foldersTree.navObj) foldersTree.takeHandles();
-    foldersTree.navObj.parentNode.insertAdjacentHTML("beforeend",
-      "<div aria-hidden=true style=\"position:absolute\">&nbsp;</div>");
+    caption.html = desc.replace(/<[^>]*>?/g, "");
+    caption.empty = /^(\s|&nbsp;)*$/i.test(caption.html);
+  }
+  entry.caption = caption;
+  return caption;
+}
+
+function cleanNodes(root)
+{
+  var node = root.firstChild, next, i, attributes, name;
+  while (node) {
+    if (node.nodeType == 1 && kUnsafeElements.test(node.nodeName)) {
+      next = nodeAfter(node, root, false);
+      node.parentNode.removeChild(node);
+      node = next;
+      continue;
+    }
+    if (node.nodeType == 1) {
+      attributes = node.attributes;
+      for (i = attributes.length - 1; i >= 0; i--) {
+        name = attributes[i].name;
+        if (/^on/i.test(name) || kScriptAddress.test(scriptAddressText(attributes[i].value)))
+          node.removeAttribute(name);
+      }
+    } else if (node.nodeType != 3) {
+      // comments and the like: nothing to show
+      next = nodeAfter(node, root, false);
+      node.parentNode.removeChild(node);
+      node = next;
+      continue;
+    }
+    node = nodeAfter(node, root, true);
   }
 }
 
+// An address as a browser reads its scheme: blanks and control characters do not count.
+function scriptAddressText(value)
+{
+  var text = "", i, code;
+  value = String(value);
+  for (i = 0; i < value.length && text.length < 16; i++) {
+    code = value.charCodeAt(i);
+    if (code > 32) text += value.charAt(i);
+  }
+  return text;
+}
+
+// The next node of a walk in document order below root, into the node's children or not.
+function nodeAfter(node, root, intoChildren)
+{
+  if (intoChildren && node.firstChild) return node.firstChild;
+  for (; node && node != root; node = node.parentNode)
+    if (node.nextSibling) return node.nextSibling;
+  return null;
+}
+
+// The caption's HTML for the row being drawn; in mode 1 a caption with markup is filled in
+// once the row exists.
+function captionHtml(entry)
+{
+  var caption = cleanCaption(entry);
+  if (!caption.fragment || browserVersion != 1) return caption.html;
+  captionsToFill[captionsToFill.length] = entry;
+  return "";
+}
+
+function fillCaptions()
+{
+  var list = captionsToFill, i, item;
+  captionsToFill = [];
+  for (i = 0; i < list.length; i++) {
+    item = treeItemOf(list[i]);
+    if (item) item.appendChild(document.importNode(list[i].caption.fragment, true));
+  }
+}
+
+// Start -----------------------------------------------------------------------
+
 function initializeDocument()
 {
-  var page = document, rows = null;
-  if (page.getElementById) {
-    browserVersion = 1;
-  } else if (page.layers) {
-    browserVersion = 2;
-    window.onresize = doResize;
-  } else {
-    browserVersion = 0;
-  }
+  var page = document, rows = new RowWriter(), i;
+  browserVersion = page.getElementById ? 1 : 0;
+  doc = rows;
+  foldersTree.initialize(0, 1);
   doc = page;
-  if (browserVersion != 2) {
-    rows = new RowWriter();
-    doc = rows;
+  if (browserVersion == 1) {
+    foldersTree.rowsMade = true;
+    rows.text = rowHtml(foldersTree, false);
+    for (i = 0; i < foldersTree.nChildren; i++) rows.text += rowHtml(foldersTree.children[i], false);
   }
-  foldersTree.initialize(0, 1, "");
-  if (rows) {
-    doc = page;
-    if (browserVersion == 1) {
-      foldersTree.rowsMade = true;
-      rows.text = rowHtml(foldersTree, false);
-      for (var i = 0; i < foldersTree.nChildren; i++) rows.text += rowHtml(foldersTree.children[i], false);
-    }
-    writeRows(rows.text);
-    if (browserVersion == 1) {
-      treeBox = document.getElementById("folder0").parentNode;
-      parseCaptions();
-    }
+  writeRows(rows.text);
+  if (browserVersion == 1) {
+    treeBox = document.getElementById("folder0").parentNode;
+    fillCaptions();
   }
   foldersTree.display();
   if (browserVersion > 0) {
@@ -651,16 +845,16 @@ function initializeDocument()
     clickOnNode(1)
 //#end
 
-    if (browserVersion == 1) startKeyboardTree();
+    startKeyboardTree();
   }
 }
 
-// Keyboard, current page and remembered folders (mode 1) ----------------------
+// Keyboard -----------------------------------------------------------------------
 
 function startKeyboardTree()
 {
   var rootItem = treeItemOf(foldersTree);
-  treeBox.setAttribute("aria-label", rootItem ? rootItem.textContent : "");
+  treeBox.setAttribute("aria-label", rootItem ? rootItem.textContent || rootItem.getAttribute("aria-label") || "" : "");
   restoreFolders();
   setCurrentItem(foldersTree);
   markCurrentPage(window);
@@ -669,9 +863,24 @@ function startKeyboardTree()
   if (treeBox.addEventListener) {
     treeBox.addEventListener("keydown", treeKey, false);
     treeBox.addEventListener("focusin", treeFocus, false);
+    treeBox.addEventListener("focusout", treeBlur, false);
+    treeBox.addEventListener("mouseover", showWholeCaption, false);
+    leaveScrollBoxesOutOfTabOrder();
     // A content frame comes after the tree in the page: watch it once the page has loaded.
     if (document.readyState == "complete") watchContentFrame();
     else window.addEventListener("load", watchContentFrame, false);
+  }
+}
+
+// A box that scrolls the tree would be a tab stop of its own in some browsers; the tree's one
+// tab stop is enough to reach and scroll it.
+function leaveScrollBoxesOutOfTabOrder()
+{
+  var box, style;
+  if (!window.getComputedStyle) return;
+  for (box = treeBox; box && box.nodeType == 1 && box != document.body && box != document.documentElement; box = box.parentNode) {
+    style = window.getComputedStyle(box);
+    if (!box.hasAttribute("tabindex") && /auto|scroll/.test(style.overflowX + style.overflowY)) box.setAttribute("tabindex", "-1");
   }
 }
 
@@ -771,11 +980,40 @@ function treeFocus(event)
   if (entry) setCurrentItem(entry);
 }
 
+// When the focus leaves the tree, its tab stop goes back to the current page's row, which is
+// scrolled into view, so that coming back finds the visitor's place in the site.
+function treeBlur(event)
+{
+  var next = event.relatedTarget;
+  if (!currentPage || (next && treeBox.contains(next))) return;
+  setCurrentItem(shownEntry(currentPage));
+  scrollToRow(shownEntry(currentPage));
+}
+
+function scrollToRow(entry)
+{
+  if (!entry.navObj || !entry.navObj.scrollIntoView) return;
+  try {
+    entry.navObj.scrollIntoView({ block: "nearest" });
+  } catch (e) {
+    entry.navObj.scrollIntoView(false);
+  }
+}
+
+// A caption cut short by the width of the menu shows whole in a tooltip.
+function showWholeCaption(event)
+{
+  var entry = entryOfElement(event.target), cell;
+  if (!entry || !entry.navObj) return;
+  cell = entry.navObj.rows[0].cells[1];
+  if (cell.scrollWidth > cell.clientWidth && !cell.title) cell.title = cell.textContent;
+}
+
 // The link the mouse would follow: a folder's or document's icon link.
 function iconLink(entry)
 {
   var links = entry.navObj.rows[0].cells[0].getElementsByTagName("a"), link = links[links.length - 1];
-  return link && (entry.children ? entry.hreference : entry.url) ? link : null;
+  return link && linkOf(entry) ? link : null;
 }
 
 function treeKey(event)
@@ -801,16 +1039,17 @@ function treeKey(event)
     siblings = entry.parentFolder ? entry.parentFolder.children : [];
     for (i = 0; i < siblings.length; i++)
       if (siblings[i].children) siblings[i].setState(true);
-  } else if (key == "Enter") {
-    // Enter does what the mouse does on the caption or icon: a folder opens and its link is
-    // followed; a folder without link opens or closes.
+  } else if (key == "Enter" || key == " " || key == "Spacebar") {
+    // Enter and Space do what the mouse does on the caption or icon: a folder opens and its
+    // link is followed; a folder without link opens or closes.
     item = treeItemOf(entry);
     link = iconLink(entry);
     if (entry.children && link) clickOnFolder(entry.id);
     else if (entry.children && entry.id != 0) clickOnNode(entry.id);
-    if (link && item && item.tagName == "A" && event.target == item) return;
-    if (link) link.click();
-  } else if (key.length == 1 && key != " ") {
+    // Enter on a caption link is the browser's own; Space is not, so it clicks.
+    if (key == "Enter" && link && item && item.tagName == "A" && event.target == item) return;
+    if (link) (item && item.tagName == "A" ? item : link).click();
+  } else if (key.length == 1) {
     target = findTyped(entry, key.toLowerCase());
   } else {
     return;
@@ -818,6 +1057,8 @@ function treeKey(event)
   event.preventDefault();
   if (target) focusEntry(target);
 }
+
+// Current page -------------------------------------------------------------------
 
 // The entry a page is at: its link, resolved against this page, equals the page's address.
 // The query counts; the fragment counts only to choose between entries that differ in it;
@@ -844,7 +1085,7 @@ function entryAt(address)
   address = pageAddress(address);
   for (i = 0; i < nEntries; i++) {
     entry = indexOfEntries[i];
-    link = entry.children ? entry.hreference : entry.url;
+    link = linkOf(entry);
     if (!link || (name && String(link).toLowerCase().indexOf(name) < 0) || fileNameOf(link) != name || /^javascript:/i.test(link) || pageAddress(link) != address) continue;
     if ((link.indexOf("#") < 0 ? "" : link.replace(/^[^#]*/, "")) == hash) return entry;
     if (!first) first = entry;
@@ -902,13 +1143,23 @@ function showCurrentPage(entry)
   // Scrolled once the page has laid itself out, so that a page still loading is not laid out
   // for it.
   setTimeout(function () {
-    if (currentPage != entry || !entry.navObj || !entry.navObj.scrollIntoView) return;
-    try {
-      entry.navObj.scrollIntoView({ block: "nearest" });
-    } catch (e) {
-      entry.navObj.scrollIntoView(false);
-    }
+    if (currentPage == entry) scrollToRow(entry);
   }, 0);
+}
+
+// The content frame: the current page follows it, and so does the frame's title, which a
+// screen reader announces for the frame, when the page may read it.
+function frameLoaded()
+{
+  var frame = contentFrame(), element = null, title = "";
+  markCurrentPage();
+  try {
+    element = frame && frame.frameElement;
+    title = frame && frame.document && frame.document.title;
+  } catch (e) {
+    title = "";
+  }
+  if (element && title) element.title = title;
 }
 
 function watchContentFrame()
@@ -919,13 +1170,15 @@ function watchContentFrame()
   } catch (e) {
     element = null;
   }
-  if (element && element.addEventListener) element.addEventListener("load", markCurrentPage, false);
-  if (frame) markCurrentPage();
+  if (element && element.addEventListener) element.addEventListener("load", frameLoaded, false);
+  if (frame) frameLoaded();
 }
 
-// Remembered folders: with the project option on, the open folders of this tab's last page
-// of the site come back on the next one (sessionStorage, keyed by this script's address).
-// Storage that is refused or full leaves the project's own start-up states.
+// Remembered folders ---------------------------------------------------------------
+
+// With the project option on, the open folders of this tab's last page of the site come back
+// on the next one (sessionStorage, keyed by this script's address). Storage that is refused
+// or full leaves the project's own start-up states.
 var saveTimer = null;
 
 function folderStoreKey()
@@ -973,6 +1226,8 @@ function restoreFolders()
   i = Number(parts[1]);
   auto_opened_folder = i > 0 && i < nEntries && indexOfEntries[i].children && indexOfEntries[i].isOpen ? i : -1;
 }
+
+// Page helpers -------------------------------------------------------------------
 
 // Opener-window mode: a link loads into the window that opened this one, or a new window.
 function go(s)
@@ -1028,6 +1283,7 @@ function thisScriptAddress()
   return scripts.length ? scripts[scripts.length - 1].src || "" : "";
 }
 
+// Settings: the generated option lines after this block override the defaults.
 var indexOfEntries = [];
 var nEntries = 0;
 var doc = document;
@@ -1036,6 +1292,7 @@ var sErrREF = "";
 var layerRef = document.layers ? "document.layers" : "document.all";
 var styleSwitch = document.layers ? "" : ".style";
 var REMEMBERFOLDERS = 0;
+var MODERNTHEME = 0;
 var scriptAddress = thisScriptAddress();
 //#generated option lines, an empty line and one data line per entry in pre-order
 USETEXTLINKS = 1 

@@ -180,7 +180,7 @@ void AppendChunk(Out& out, int chunk)
 }
 
 template <class Sink>
-void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
+void WriteScript(const NodeTree& tree, const GlobalOptions& options, Theme theme, Sink& sink)
 {
     ScriptOut<Sink> out(sink);
     const std::size_t count = tree.count();
@@ -258,6 +258,7 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
     out.line("auto_opened_folder=-1;");
     out.line(options.AutoClose ? "bAUTOCLOSE=1;" : "bAUTOCLOSE=0;");
     if (options.RememberFolders) out.line("REMEMBERFOLDERS=1;");
+    if (theme == Theme::Modern) out.line("MODERNTHEME=1;");
     out.line("");
 
     // The entry a node's children hang under: the node itself for a folder (the root always
@@ -310,20 +311,20 @@ void WriteScript(const NodeTree& tree, const GlobalOptions& options, Sink& sink)
 
 }  // namespace
 
-std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options)
+std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options, Theme theme)
 {
     std::string text;
     {
         StringSink sink(text);
-        WriteScript(tree, options, sink);
+        WriteScript(tree, options, theme, sink);
     }
     return text;
 }
 
-std::string GenerateStyleSheet(const StyleSettings& style)
+std::string GenerateStyleSheet(const StyleSettings& style, Theme theme)
 {
     std::string out;
-    for (const std::string& line : RebuildCss(style)) {
+    for (const std::string& line : RebuildCss(style, theme)) {
         out += line;
         out += kEol;
     }
@@ -347,10 +348,10 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
     bool publishing = false;
     try {
         FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::Fast);
-        WriteScript(tree, settings.options, script);
+        WriteScript(tree, settings.options, settings.web.theme, script);
         script.finish();
         FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::Fast);
-        sheet.append(GenerateStyleSheet(settings.style));
+        sheet.append(GenerateStyleSheet(settings.style, settings.web.theme));
         sheet.finish();
         FileWriter map(JoinPath(outDir, kSiteMapFileName), WriteMode::Fast);
         WriteSiteMap(map, tree, settings);

@@ -33,10 +33,11 @@ std::string JsEscape(std::string_view text, ScriptText kind = ScriptText::Other)
 /// under foldersTree (it follows the root's subtree, so entry numbers stay absolute
 /// indexes); the children of a document hang under its nearest folder ancestor; a Target
 /// that is not an optionally signed decimal integer is written as a quoted string.
-std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options);
+/// The modern theme adds the option line "MODERNTHEME=1;"; the classic theme adds nothing.
+std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options, Theme theme = Theme::Classic);
 
-/// The style sheet rule lines of these settings (RebuildCss), CR LF after every line.
-std::string GenerateStyleSheet(const StyleSettings& style);
+/// The style sheet rule lines of these settings for the theme (RebuildCss), CR LF after every line.
+std::string GenerateStyleSheet(const StyleSettings& style, Theme theme = Theme::Classic);
 
 enum class BuildStatus {
     Built,      ///< both files written

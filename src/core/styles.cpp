@@ -3,6 +3,10 @@
 #include "errors.h"
 #include "integer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace dendrix {
 
 std::string ColorToHtml(TColor color)
@@ -50,8 +54,56 @@ std::string DecorationName(std::int32_t index)
     }
 }
 
-std::vector<std::string> RebuildCss(const StyleSettings& style)
+namespace {
+
+std::vector<std::string> ModernCss(const StyleSettings& style)
 {
+    const StyleSettings defaults;
+    std::vector<std::string> lines;
+    const std::pair<const char*, TColor StyleSettings::*> colours[] = {
+        {"back", &StyleSettings::BackColor},   {"text", &StyleSettings::TextColor},
+        {"link", &StyleSettings::LinkColor},   {"visited", &StyleSettings::VisitedLinkColor},
+        {"hover", &StyleSettings::ActivatedLinkColor}};
+    for (const auto& [name, field] : colours)
+        if (style.*field != defaults.*field)
+            lines.push_back(std::string(":root {--ramulet-") + name + ": " + ColorToHtml(style.*field) + "}");
+    const std::pair<const char*, std::int32_t StyleSettings::*> decorations[] = {
+        {"link", &StyleSettings::LinkStyle}, {"visited", &StyleSettings::VisitedLinkStyle},
+        {"hover", &StyleSettings::ActivatedLinkStyle}};
+    for (const auto& [state, field] : decorations)
+        if (DecorationName(style.*field) != "none")
+            lines.push_back(std::string(".ramulet.modern A:") + state + " {text-decoration: " + DecorationName(style.*field) + "}");
+    return lines;
+}
+
+/// The relative luminance of one 8-bit channel, linearised.
+double Channel(TColor color, int shift)
+{
+    const double c = static_cast<double>((color >> shift) & 0xFF) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(TColor color)
+{
+    return 0.2126 * Channel(color, 0) + 0.7152 * Channel(color, 8) + 0.0722 * Channel(color, 16);
+}
+
+}  // namespace
+
+double ContrastRatio(TColor a, TColor b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<std::string> RebuildCss(const StyleSettings& style, Theme theme)
+{
+    if (theme == Theme::Modern) {
+        std::vector<std::string> lines = ModernCss(style);
+        if (style.HighlightColor)
+            lines.push_back("TD.RamuletCurrent {background-color: " + ColorToHtml(*style.HighlightColor) + "}");
+        return lines;
+    }
     std::vector<std::string> lines = {
         "BODY {background-color: " + ColorToHtml(style.BackColor) + "}",
         "A:link {text-decoration: " + DecorationName(style.LinkStyle) +

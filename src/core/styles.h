@@ -22,8 +22,18 @@ TColor HtmlToColor(std::string_view text);
 /// anything else (0, and -1 for no selection) "none".
 std::string DecorationName(std::int32_t index);
 
-/// The five rule lines of the style sheet for these settings, in file order, and a sixth for
-/// the current page's highlight colour when one is set.
-std::vector<std::string> RebuildCss(const StyleSettings& style);
+/// The style sheet's rule lines for these settings, in file order. Classic: the five rules
+/// for the page's body, links and cells, and a sixth for the current page's highlight colour
+/// when one is set. Modern: the menu keeps its own light and dark palette, so only what
+/// differs from the defaults is written, as --ramulet-* colour properties (back, text,
+/// link, visited, hover) and link decorations inside the menu, then the highlight line.
+std::vector<std::string> RebuildCss(const StyleSettings& style, Theme theme = Theme::Classic);
+
+/// The contrast ratio of two colours as WCAG 2 defines it, from 1 (equal luminance) to 21
+/// (black on white); the order of the two does not matter.
+double ContrastRatio(TColor a, TColor b);
+
+/// The ratio below which a text colour on a background is hard to read (WCAG 2 AA).
+inline constexpr double kMinimumTextContrast = 4.5;
 
 }  // namespace dendrix

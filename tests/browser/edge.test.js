@@ -81,7 +81,7 @@ test('initializeDocument after the page has loaded adds the rows at the end and 
   }
 });
 
-test('quirks-mode page: rows are 22 pixels high as well', async () => {
+test('quirks-mode page: rows are 24 pixels high as well', async () => {
   const dir = buildProject(path.join(here, 'data', 'sample.dnx'));
   fs.writeFileSync(path.join(dir, 'quirks.html'),
     '<html><head><link rel="stylesheet" href="Ramuletstyle.css"><script src="Ramulet.js"></script></head>'
@@ -95,7 +95,7 @@ test('quirks-mode page: rows are 22 pixels high as well', async () => {
       assert.deepEqual(errors, []);
       const shown = (await rows(page, 'body table')).filter((r) => r.shown);
       assert.equal(shown.length, 11);
-      for (const r of shown) assert.equal(r.height, 22, `${name} row ${r.id}`);
+      for (const r of shown) assert.equal(r.height, 24, `${name} row ${r.id}`);
     } finally {
       await context.close();
     }

@@ -1,6 +1,7 @@
 'use strict';
-// Pictures of the sample site as visitors see it, for a person to look at: Chromium and
-// Firefox, 1280 and 360 px wide, light and dark, and the focus after a keyboard-only walk.
+// Pictures of the sample site as visitors see it, for a person to look at: both themes,
+// Chromium and Firefox, 1280 and 360 px wide, light and dark, and the focus after a
+// keyboard-only walk.
 //
 //   node tests/browser/screenshots.js <folder>
 const fs = require('node:fs');
@@ -10,7 +11,10 @@ const { buildProject, here, serve, engines } = require('./support');
 async function main() {
   const out = path.resolve(process.argv[2] || 'screenshots');
   fs.mkdirSync(out, { recursive: true });
-  const dir = buildProject(path.join(here, 'data', 'sample.dnx'), ['products.html', 'blue.html', 'gadgets.html']);
+  const pages = ['products.html', 'blue.html', 'gadgets.html'];
+  const dir = buildProject(path.join(here, 'data', 'sample.dnx'), pages);
+  fs.cpSync(buildProject(path.join(here, 'data', 'sample.dnx'), pages, { theme: 'modern' }), path.join(dir, 'modern'),
+    { recursive: true });
   const server = await serve(dir);
   try {
     for (const engine of engines) {
@@ -20,12 +24,12 @@ async function main() {
           ? await engine.launch({ 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 })
           : await engine.launch();
         try {
-          for (const width of [1280, 360]) {
+          for (const [theme, width] of [['classic', 1280], ['classic', 360], ['modern', 1280], ['modern', 360]]) {
             const { page, close } = await engine.open(browser, { width, height: 640, mobile: width < 400 });
             if (page.emulateMedia) await page.emulateMedia({ colorScheme: scheme });
-            await page.goto(server.url());
+            await page.goto(server.url(theme === 'modern' ? 'modern/index.html' : 'index.html'));
             if (width < 400) await page.click('#menu-button');
-            const name = `${engine.name}-${width}-${scheme}`;
+            const name = `${theme}-${engine.name}-${width}-${scheme}`;
             await page.screenshot({ path: path.join(out, `${name}.png`) });
             // Keyboard only: into the tree (the menu button, when shown, has the focus after
             // its click), down to Widgets, close it, down to Gadgets, open it, into it.
@@ -46,7 +50,8 @@ async function main() {
               await page.click('#menu-button');
             }
             await page.click('#nodeIcon5');
-            await page.click('#folderIcon10');
+            // In the modern theme the caption's link covers the icon: the same click.
+            await page.click(theme === 'modern' ? '#folder10 [role=treeitem]' : '#folderIcon10');
             await new Promise((r) => { setTimeout(r, 300); });
             await page.screenshot({ path: path.join(out, `${name}-mouse.png`) });
             await close();

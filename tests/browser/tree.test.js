@@ -122,7 +122,7 @@ describe('sample project', () => {
     });
   });
 
-  test('icons and connectors are shown; rows are 22 pixels high and join', async () => {
+  test('icons and connectors are shown; rows are 24 pixels high, a pointer target\'s least height, and join', async () => {
     await withPage(sampleDir, async (page) => {
       await page.click('#nodeIcon5');
       const images = await page.$$eval('#menu img', (imgs) => imgs.map((i) => ({
@@ -143,11 +143,11 @@ describe('sample project', () => {
       assert.equal(await icon(8), 'ftv2doc_3.gif');
       assert.equal(await icon(9), 'ftv2doc.gif');
       const visible = (await rows(page)).filter((r) => r.shown);
-      for (const r of visible) assert.equal(r.height, 22, `row ${r.id} height`);
+      for (const r of visible) assert.equal(r.height, 24, `row ${r.id} height`);
       // Consecutive rows touch: no gap between the connectors of one row and the next.
       const tops = await page.$$eval('table[id^="folder"], table[id^="item"]', (ts) => ts
         .filter((t) => getComputedStyle(t).display !== 'none').map((t) => t.getBoundingClientRect().top));
-      for (let i = 1; i < tops.length; i++) assert.equal(tops[i] - tops[i - 1], 22);
+      for (let i = 1; i < tops.length; i++) assert.equal(tops[i] - tops[i - 1], 24);
     });
   });
 
@@ -186,7 +186,7 @@ describe('sample project', () => {
       assert.equal(await page.evaluate(() => browserVersion), 0);
       const all = await rows(page);
       assert.deepEqual(all.map((r) => r.caption), sampleCaptions);
-      assert.ok(all.every((r) => r.shown && r.height === 22));
+      assert.ok(all.every((r) => r.shown && r.height === 24));
       const icons = await page.$$eval('img[id^="folderIcon"]', (imgs) => imgs.map((i) => i.getAttribute('src')));
       assert.deepEqual(icons, Array(6).fill(FOLDER));
       // Connectors are bare anchors; a folder without a link ignores its icon.

@@ -350,6 +350,20 @@ TEST(Generator, RememberedFoldersAddOneOptionLineOnlyWhenOn)
     EXPECT_EQ(Split(GenerateScript(tree, options)).tail, Concat(expected, {"foldersTree = gFld(\"R\", \"\")"}));
 }
 
+TEST(Generator, ModernThemeAddsItsLineAfterTheOtherOptions)
+{
+    const NodeTree tree = MakeTree({{0, "R"}});
+    const Lines data = {"foldersTree = gFld(\"R\", \"\")"};
+    GlobalOptions options;
+    Lines expected = kDefaultOptions;
+    expected.insert(expected.end() - 1, "MODERNTHEME=1;");
+    EXPECT_EQ(Split(GenerateScript(tree, options, Theme::Modern)).tail, Concat(expected, data));
+    EXPECT_EQ(Split(GenerateScript(tree, options, Theme::Classic)).tail, Concat(kDefaultOptions, data));
+    options.RememberFolders = true;
+    expected.insert(expected.end() - 2, "REMEMBERFOLDERS=1;");
+    EXPECT_EQ(Split(GenerateScript(tree, options, Theme::Modern)).tail, Concat(expected, data));
+}
+
 TEST(Generator, EveryLineEndsWithCrLf)
 {
     const std::string script = GenerateScript(MakeTree({{0, "R"}, {1, "d", true, "x.html"}}), {});
@@ -375,6 +389,18 @@ ProjectSettings StyledSettings()
     settings.style.BackColor = 0x102030;
     settings.style.VisitedLinkStyle = 3;
     return settings;
+}
+
+TEST(Generator, BuildWritesTheProjectsTheme)
+{
+    test::TempDir out;
+    const NodeTree tree = MakeTree({{0, "R"}, {1, "d", true, "x.html"}});
+    ProjectSettings settings = StyledSettings();
+    settings.web.theme = Theme::Modern;
+    EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
+    EXPECT_EQ(test::ReadRaw(out.file("Ramulet.js")), GenerateScript(tree, settings.options, Theme::Modern));
+    EXPECT_EQ(test::ReadRaw(out.file("Ramuletstyle.css")),
+              ":root {--ramulet-back: #302010}\r\n.ramulet.modern A:visited {text-decoration: line-through}\r\n");
 }
 
 TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)

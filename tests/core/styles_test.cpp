@@ -87,6 +87,53 @@ TEST(Styles, EachSettingReachesItsOwnRule)
     EXPECT_EQ(lines[4], "TD {color: #030201}");
 }
 
+TEST(Styles, ModernWritesOnlyWhatDiffersFromTheDefaults)
+{
+    EXPECT_EQ(RebuildCss(StyleSettings(), Theme::Modern), std::vector<std::string>{});
+    StyleSettings s;
+    s.BackColor = 0xFFF8F0;
+    s.ActivatedLinkColor = 0x0000CC;
+    s.VisitedLinkStyle = 3;
+    s.ActivatedLinkStyle = -1;
+    s.HighlightColor = 0x00EEFF;
+    EXPECT_EQ(RebuildCss(s, Theme::Modern), (std::vector<std::string>{
+                                                ":root {--ramulet-back: #F0F8FF}",
+                                                ":root {--ramulet-hover: #CC0000}",
+                                                ".ramulet.modern A:visited {text-decoration: line-through}",
+                                                "TD.RamuletCurrent {background-color: #FFEE00}",
+                                            }));
+    // Every colour field has its own property, in the dialog's order.
+    s = StyleSettings();
+    s.TextColor = 1;
+    s.LinkColor = 2;
+    s.VisitedLinkColor = 3;
+    EXPECT_EQ(RebuildCss(s, Theme::Modern), (std::vector<std::string>{
+                                                ":root {--ramulet-text: #010000}",
+                                                ":root {--ramulet-link: #020000}",
+                                                ":root {--ramulet-visited: #030000}",
+                                            }));
+}
+
+TEST(Styles, ContrastRatioFollowsWcag)
+{
+    const struct {
+        TColor a, b;
+        double ratio;
+    } cases[] = {
+        {clBlack, clWhite, 21.0},
+        {clWhite, clBlack, 21.0},
+        {clBlue, clBlue, 1.0},
+        {clRed, clBlue, 2.149},               // #FF0000 on #0000FF
+        {clRed, clWhite, 3.998},              // the classic hover colour on white: below 4.5
+        {0x767676, clWhite, 4.542},           // the lightest grey that passes on white
+        {0x777777, clWhite, 4.478},           // one step lighter fails
+        {0xD0570B, clWhite, 6.386},           // #0B57D0 (blue 0xD0 in the top byte) on white
+    };
+    for (const auto& c : cases) EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.001) << std::hex << c.a << " " << c.b;
+    EXPECT_LT(ContrastRatio(clRed, clWhite), kMinimumTextContrast);
+    EXPECT_GE(ContrastRatio(0x767676, clWhite), kMinimumTextContrast);
+}
+
 // One row per text: what each of the three integer forms makes of it.
 struct IntCase {
     const char* text;
