@@ -49,11 +49,9 @@ function runBuild(project, outDir) {
   }
 }
 
-// Builds a project (a path, or .dnx text written to a temporary file) into a new out folder.
-// With theme 'modern' the project is set to the modern theme first by `dendrix-cli options
-// --theme`; a dendrix-cli without that option gets the script's theme line and `sheet`, the
-// modern style sheet lines of the project's colours, written after its build instead.
-function buildProject(project, pages = [], { theme = 'classic', sheet = '' } = {}) {
+// Builds a project (a path, or .dnx text written to a temporary file) into a new out folder,
+// set to `theme` first by `dendrix-cli options --theme` when it is not the classic one.
+function buildProject(project, pages = [], { theme = 'classic' } = {}) {
   const dir = makeOutFolder(pages);
   let file = project;
   if (!fs.existsSync(project) || theme !== 'classic') {
@@ -61,23 +59,9 @@ function buildProject(project, pages = [], { theme = 'classic', sheet = '' } = {
     if (fs.existsSync(project)) fs.copyFileSync(project, file);
     else fs.writeFileSync(file, project, 'latin1');
   }
-  let themed = theme === 'classic';
-  if (!themed) {
-    try {
-      execFileSync(cli, ['options', file, '--theme', theme], { stdio: 'pipe' });
-      themed = true;
-    } catch (e) {
-      themed = false;
-    }
-  }
+  if (theme !== 'classic') execFileSync(cli, ['options', file, '--theme', theme], { stdio: 'pipe' });
   const result = runBuild(file, dir);
   if (result.status !== 0) throw new Error(`dendrix-cli build failed (${result.status}): ${result.stderr}`);
-  if (!themed) {
-    const script = path.join(dir, 'Ramulet.js');
-    fs.writeFileSync(script, fs.readFileSync(script, 'latin1').replace(/^(bAUTOCLOSE=\d;\r\n(?:REMEMBERFOLDERS=1;\r\n)?)/m,
-      '$1MODERNTHEME=1;\r\n'), 'latin1');
-    fs.writeFileSync(path.join(dir, 'Ramuletstyle.css'), sheet);
-  }
   return dir;
 }
 
