@@ -299,7 +299,7 @@ for (const engine of engines) {
     });
 
     test('modern theme: the project\'s colours apply where set', async () => {
-      const dir = buildProject(sample, samplePages, { theme: 'modern', sheet: ':root {--ramulet-back: #F0F8FF}\r\n:root {--ramulet-text: #333333}\r\n:root {--ramulet-link: #0000CC}\r\n:root {--ramulet-visited: #800080}\r\n:root {--ramulet-hover: #CC0000}\r\n.ramulet.modern A:link {text-decoration: underline}\r\n.ramulet.modern A:visited {text-decoration: line-through}\r\n.ramulet.modern A:hover {text-decoration: overline}\r\n' });
+      const dir = buildProject(sample, samplePages, { theme: 'modern' });
       await withPage(`file://${dir}/index.html`, async (page) => {
         const look = (sel) => page.$eval(sel, (e) => [getComputedStyle(e).color, getComputedStyle(e).textDecorationLine]);
         assert.deepEqual(await look('#item11 [role=treeitem]'), ['rgb(0, 0, 204)', 'underline']);
