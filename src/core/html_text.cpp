@@ -14,48 +14,6 @@ namespace dendrix {
 
 namespace {
 
-bool IsHtmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-/// Where `</name` (any case) begins at or after `from`, as an end tag ends it: followed by a
-/// blank, "/", ">" or the end of the text. npos when there is none.
-std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view name)
-{
-    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
-        std::size_t i = at + 2;
-        std::size_t k = 0;
-        while (k < name.size() && i < html.size() && AsciiLower(html[i]) == name[k]) ++i, ++k;
-        if (k < name.size()) continue;
-        if (i == html.size() || IsHtmlSpace(html[i]) || html[i] == '/' || html[i] == '>') return at;
-    }
-    return std::string_view::npos;
-}
-
-/// The position just after the '>' closing a tag whose attributes start at `from`; quoted
-/// attribute values may hold '>'. npos when the text ends first.
-std::size_t SkipAttributes(std::string_view html, std::size_t from)
-{
-    std::size_t i = from;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '>') return i + 1;
-        if (c == '=') {
-            ++i;
-            while (i < html.size() && IsHtmlSpace(html[i])) ++i;
-            if (i < html.size() && (html[i] == '"' || html[i] == '\'')) {
-                const std::size_t close = html.find(html[i], i + 1);
-                if (close == std::string_view::npos) return close;
-                i = close + 1;
-            }
-            continue;
-        }
-        ++i;
-    }
-    return std::string_view::npos;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t cp)
 {
     if (cp < 0x80) {
@@ -144,51 +102,65 @@ void RefuseNul(std::string_view html, std::size_t end)
 
 }  // namespace
 
-std::optional<std::string> HtmlTitle(std::string_view html)
+std::size_t ReadAttributes(std::string_view html, std::size_t from, std::string* href, bool* hasHref)
 {
-    // Elements whose contents are not markup: a "<title>" inside them is text.
-    static constexpr std::string_view kRawText[] = {"script", "style",   "textarea", "xmp",
-                                                    "iframe", "noembed", "noframes", "svg"};
-    std::size_t i = 0;
-    while (i < html.size()) {
-        const std::size_t lt = html.find('<', i);
-        if (lt == std::string_view::npos || lt + 1 >= html.size()) break;
-        const char next = html[lt + 1];
-        if (html.compare(lt, 4, "<!--") == 0) {
-            const std::size_t close = html.find("-->", lt + 2);
-            if (close == std::string_view::npos) break;
-            i = close + 3;
-        } else if (next == '!' || next == '?' || next == '/') {
-            const std::size_t close = html.find('>', lt + 2);
-            if (close == std::string_view::npos) break;
+    std::size_t i = from;
+    const std::size_t n = html.size();
+    while (i < n) {
+        while (i < n && (IsHtmlSpace(html[i]) || html[i] == '/')) ++i;
+        if (i >= n) break;
+        if (html[i] == '>') return i + 1;
+        const std::size_t nameStart = i;
+        while (i < n && !IsHtmlSpace(html[i]) && html[i] != '=' && html[i] != '>' && html[i] != '/') ++i;
+        const std::string name = AsciiFolded(html.substr(nameStart, i - nameStart));
+        while (i < n && IsHtmlSpace(html[i])) ++i;
+        if (i >= n || html[i] != '=') continue;
+        ++i;
+        while (i < n && IsHtmlSpace(html[i])) ++i;
+        std::string_view value;
+        if (i < n && (html[i] == '"' || html[i] == '\'')) {
+            const std::size_t close = html.find(html[i], i + 1);
+            if (close == std::string_view::npos) return close;
+            value = html.substr(i + 1, close - i - 1);
             i = close + 1;
-        } else if (IsAsciiAlpha(next)) {
-            std::size_t j = lt + 1;
-            std::string tag;
-            while (j < html.size() && !IsHtmlSpace(html[j]) && html[j] != '/' && html[j] != '>')
-                tag += AsciiLower(html[j++]);
-            const std::size_t contentStart = SkipAttributes(html, j);
-            if (contentStart == std::string_view::npos) break;
-            if (tag == "title") {
-                const std::size_t end = FindEndTag(html, contentStart, "title");
-                RefuseNul(html, end);
-                if (end == std::string_view::npos) throw Error("its <title> has no </title>");
-                return DecodeReferences(html.substr(contentStart, end - contentStart));
-            }
-            i = contentStart;
-            if (tag == "plaintext") break;
-            for (std::string_view raw : kRawText) {
-                if (tag != raw) continue;
-                const std::size_t end = FindEndTag(html, contentStart, raw);
-                i = end == std::string_view::npos ? html.size() : end;
-                break;
-            }
         } else {
-            i = lt + 1;
+            const std::size_t start = i;
+            while (i < n && !IsHtmlSpace(html[i]) && html[i] != '>') ++i;
+            value = html.substr(start, i - start);
+        }
+        if (name == "href" && href && !*hasHref) {
+            *href = std::string(value);
+            *hasHref = true;
         }
     }
-    RefuseNul(html, html.size());
-    return std::nullopt;
+    return std::string_view::npos;
+}
+
+std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view name)
+{
+    for (std::size_t at = html.find("</", from); at != std::string_view::npos; at = html.find("</", at + 1)) {
+        std::size_t i = at + 2;
+        std::size_t k = 0;
+        while (k < name.size() && i < html.size() && AsciiLower(html[i]) == name[k]) ++i, ++k;
+        if (k < name.size()) continue;
+        if (i == html.size() || IsHtmlSpace(html[i]) || html[i] == '/' || html[i] == '>') return at;
+    }
+    return std::string_view::npos;
+}
+
+std::optional<std::string> HtmlTitle(std::string_view html)
+{
+    std::optional<std::string> title;
+    ForEachStartTag(html, [&](const std::string& tag, const std::string&, bool, std::size_t contentStart) {
+        if (tag != "title") return true;
+        const std::size_t end = FindEndTag(html, contentStart, "title");
+        RefuseNul(html, end);
+        if (end == std::string_view::npos) throw Error("its <title> has no </title>");
+        title = DecodeReferences(html.substr(contentStart, end - contentStart));
+        return false;
+    });
+    if (!title) RefuseNul(html, html.size());
+    return title;
 }
 
 std::string CaptionFromText(std::string_view text)
