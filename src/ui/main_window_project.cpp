@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "generator.h"
+#include "output_folder.h"
 #include "node_tree_view.h"
 #include "project_file.h"
 #include "prompts.h"
@@ -192,6 +193,7 @@ void MainWindow::openProject(const QString& name)
     setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
     treeEditor_->showLoaded();
     rememberProject();
+    recoverOutput();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,9 +275,20 @@ void MainWindow::build(bool thenOpen)
         return;
     }
     BuildBusy busy{buildTestButton_, buildButton_, browseOutButton_};
-    const QString outDir = appDir_ + QStringLiteral("out");
-    BuildOutput(document_->tree(), document_->settings(), FileSystemPath(outDir));
-    if (thenOpen) prompts_.shellOpen(outDir + QStringLiteral("/index.html"));
+    BuildProject(document_->tree(), document_->settings(), FileSystemPath(document_->fileName()), appFolder_);
+    if (thenOpen) prompts_.shellOpen(outputFolder() + QStringLiteral("/index.html"));
+}
+
+QString MainWindow::outputFolder() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(
+        ProjectOutputFolder(FileSystemPath(document_->fileName()), document_->settings().web, appFolder_)));
+}
+
+void MainWindow::recoverOutput()
+{
+    // No lock of ours is held here: the recovery takes the folder's lock itself.
+    guarded([this] { RecoverOutput(FileSystemPath(outputFolder())); });
 }
 
 void MainWindow::showColors()

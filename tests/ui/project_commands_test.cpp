@@ -226,6 +226,7 @@ private slots:
     void colorsReachTheFileAndTheStyleSheet();
     void buildWritesBothFiles();
     void webOptionsOpenSaveAndBuild();
+    void buildFollowsTheProjectsOutputFolder();
     void buildFailures();
     void saveFailureChangesNothing();
     void refusedOrFailedOpenChangesNothing_data();
@@ -743,6 +744,41 @@ void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
     QVERIFY(Lines(e.read("out/Ramulet.js")).contains("REMEMBERFOLDERS=1;"));
     QVERIFY(Lines(e.read("out/Ramuletstyle.css")).contains("TD.RamuletCurrent {background-color: #FFEE00}"));
     QVERIFY(QFile::exists(e.path("out/Ramuletmap.html")));
+}
+
+// A project naming its own output folder builds there, the page template copied in beside the
+// files; the page and the folder commands follow it. Opening it completes an interrupted build.
+void ProjectCommandsTest::buildFollowsTheProjectsOutputFolder()
+{
+    Editor e;
+    e.write("Projects/site.dnx", kSample + "/---- * DNXP Web * ----/\r\noutput=my site\r\n/---- *END WEB* ----/\r\n");
+    QDir(e.app).mkpath("Projects/my site");
+    e.write("Projects/my site/index.html", "mine");
+    // A journal no build finished: recovery takes it away.
+    e.write("Projects/my site/.Ramulet.journal", "Dendrix build journal\n");
+    e.open(e.path("Projects/site.dnx"));
+    QVERIFY2(e.prompts.entries("error").isEmpty(), qPrintable(e.prompts.log.join('\n')));
+    QVERIFY(!QFileInfo::exists(e.path("Projects/my site/.Ramulet.journal")));
+
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    controls(e).browseOut->click();
+    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.path("Projects/my site/index.html"),
+                                         "explore: " + e.path("Projects/my site")}));
+    QVERIFY(Lines(e.read("Projects/my site/Ramulet.js"))
+                .contains(QString::fromLatin1("foldersTree = gFld(\"Site \xE9t\xE9\", \"\")")));
+    QCOMPARE(e.read("Projects/my site/index.html"), QByteArray("mine"));  // the author's page stays
+    QCOMPARE(e.read("Projects/my site/ftv2doc_1.gif"), QByteArray("GIF89a"));  // the template's, copied
+    QVERIFY(!QFileInfo::exists(e.path("out/Ramulet.js")));
+
+    // A new project has no file to put a folder beside: the application's out/.
+    controls(e).newProject->click();
+    e.makeProject();
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    controls(e).browseOut->click();
+    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.path("out/index.html"), "explore: " + e.path("out")}));
+    QVERIFY(QFileInfo::exists(e.path("out/Ramulet.js")));
 }
 
 void ProjectCommandsTest::buildFailures()
