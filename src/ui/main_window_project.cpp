@@ -220,7 +220,12 @@ MainWindow::SaveResult MainWindow::saveProject(const QString& name)
             result = SaveResult::Cancelled;
             return;
         }
-        WriteFileAtomic(FileSystemPath(path), text);
+        // A project saved for the first time gets a site folder of its own beside its file.
+        ProjectSettings settings = document_->settings();
+        const bool firstSave = document_->fileName().isEmpty() && settings.web.OutputFolder.empty();
+        if (firstSave) settings.web.OutputFolder = DefaultOutputFolder(FileSystemPath(path));
+        SaveProjectFile(FileSystemPath(path), document_->tree(), settings);
+        if (firstSave) document_->setOutputFolder(settings.web.OutputFolder);
         document_->setFileName(QFileInfo(path).absoluteFilePath());
         document_->setSaved(true);
         setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);

@@ -105,6 +105,8 @@ void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QStrin
 void ProjectDocument::reset()
 {
     ProjectSettings fresh;
+    // New projects get today's look; files keep the one they carry.
+    fresh.web.theme = Theme::Modern;
     fresh.options.AutoClose = settings_.options.AutoClose;
     load(NodeTree(), std::move(fresh), QString());
 }

@@ -70,13 +70,16 @@ public:
     /// The global options, or the colours and decorations, as one undoable step.
     void editOptions(const GlobalOptions& options, int typing = 0);
     void editStyle(const StyleSettings& style);
+    /// The folder a build writes, named by a project's first save: no step of its own, and no
+    /// view shows it again, since nothing they show changes.
+    void setOutputFolder(const std::string& folder) { settings_.web.OutputFolder = folder; }
     /// Undo's way back: the settings without a step of their own.
     void applySettings(const ProjectSettings& settings);
 
     /// Takes a project just read: its tree and settings, a new history, saved.
     void load(NodeTree tree, ProjectSettings settings, const QString& fileName);
-    /// A new project: no nodes, no file, a new history, the start-up settings except the
-    /// auto-close option, which the author keeps from project to project.
+    /// A new project: no nodes, no file, a new history, the start-up settings with the modern
+    /// theme, except the auto-close option, which the author keeps from project to project.
     void reset();
 
 signals:

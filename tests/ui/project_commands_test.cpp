@@ -223,6 +223,7 @@ private slots:
     void question();
     void titles();
     void newResetsAndKeeps();
+    void newProjectGetsTheModernThemeAndASiteFolder();
     void colorsReachTheFileAndTheStyleSheet();
     void buildWritesBothFiles();
     void webOptionsOpenSaveAndBuild();
@@ -536,6 +537,37 @@ void ProjectCommandsTest::titles()
     QCOMPARE(ApplicationTitle(), QString("other.dnx - Dendrix 2.1"));
 }
 
+// A new project starts modern; its first save names a site folder beside the file, which later
+// saves under other names keep and the build fills. A project opened from a file keeps its own.
+void ProjectCommandsTest::newProjectGetsTheModernThemeAndASiteFolder()
+{
+    Editor e;
+    controls(e).newProject->click();
+    QCOMPARE(e->document().settings().web.theme, Theme::Modern);
+    e.makeProject();
+    e.saveAs(e.path("Projects/my.site.dnx"));
+    const QByteArray web = "/---- * DNXP Web * ----/\r\ntheme=modern\r\noutput=my.site-site\r\n/---- *END WEB* ----/\r\n";
+    QVERIFY2(e.read("Projects/my.site.dnx").endsWith(web), e.read("Projects/my.site.dnx").constData());
+    QCOMPARE(e->document().settings().web.OutputFolder, std::string("my.site-site"));
+    QVERIFY(e->document().saved());
+
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    QCOMPARE(e.prompts.log, QStringList{"open: " + e.path("Projects/my.site-site/index.html")});
+    QCOMPARE(e.read("Projects/my.site-site/index.html"), QByteArray("<html></html>"));
+    QVERIFY(QFileInfo::exists(e.path("Projects/my.site-site/Ramulet.js")));
+
+    e.saveAs(e.path("Projects/copy.dnx"));
+    QVERIFY(e.read("Projects/copy.dnx").endsWith(web));
+
+    // Opened, a file without the options keeps none, also through a save under a new name.
+    e.write("Projects/old.dnx", kSample);
+    e.open(e.path("Projects/old.dnx"));
+    QCOMPARE(e->document().settings().web.theme, Theme::Classic);
+    e.saveAs(e.path("Projects/old2.dnx"));
+    QCOMPARE(e.read("Projects/old2.dnx"), kSample);
+}
+
 void ProjectCommandsTest::newResetsAndKeeps()
 {
     Editor e;
@@ -653,7 +685,7 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
              (QStringList{"#12AB34", "#000000", "#0000FF", "#0000FF", "#FF0000", "0", "3", "0"}));
 
     controls(e).build->click();
-    const QByteArray css = e.read("out/Ramuletstyle.css");
+    const QByteArray css = e.read("Projects/site-site/Ramuletstyle.css");  // named by the first save
     QByteArray dialogLines;
     for (const std::string& line : dendrix::RebuildCss(e->document().style()))
         dialogLines += QByteArray::fromStdString(line) + "\r\n";
