@@ -88,6 +88,10 @@ void MainWindow::applyLanguage()
     if (lang.count() > 84) chooseFolderText_ = text(84);
     // The menus' lines follow, each optional in the same way.
     applyMenuLanguage(lang);
+    // The question about a file another program changed, after the menus'.
+    if (lang.count() > 112) m.FileChanged = text(112);
+    if (lang.count() > 113) m.OverwriteAnswer = text(113);
+    if (lang.count() > 114) m.SaveAsAnswer = text(114);
 }
 
 }  // namespace dendrix::ui

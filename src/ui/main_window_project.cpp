@@ -170,8 +170,9 @@ void MainWindow::openProject(const QString& name)
         return QLatin1Char('\n') + tr("File: %1, line %2").arg(QDir::toNativeSeparators(path)).arg(line);
     };
     ReadStatus status = ReadStatus::Ok;
+    FileStamp stamp;
     try {
-        status = LoadProjectFile(FileSystemPath(path), project, &line);
+        status = LoadProjectFile(FileSystemPath(path), project, &line, &stamp);
     } catch (const Error& e) {
         if (line == 0) throw;  // nothing was read: the message names the file already
         throw Error(std::string(e.what()) + FromQt(where()));
@@ -189,7 +190,8 @@ void MainWindow::openProject(const QString& name)
 
     // From here on the editor holds the file's project, so the name and the indicator follow
     // at once: a later Save must never write this tree over the previous project's file.
-    document_->load(std::move(project.tree), std::move(project.settings), QFileInfo(path).absoluteFilePath());
+    document_->load(std::move(project.tree), std::move(project.settings), QFileInfo(path).absoluteFilePath(),
+                    stamp);
     setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
     treeEditor_->showLoaded();
     rememberProject();
@@ -224,9 +226,34 @@ MainWindow::SaveResult MainWindow::saveProject(const QString& name)
         ProjectSettings settings = document_->settings();
         const bool firstSave = document_->fileName().isEmpty() && settings.web.OutputFolder.empty();
         if (firstSave) settings.web.OutputFolder = DefaultOutputFolder(FileSystemPath(path));
-        SaveProjectFile(FileSystemPath(path), document_->tree(), settings);
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const std::string file = FileSystemPath(path);
+        FileStamp written;
+        // Over the file the project came from, only while it is still what was read or saved.
+        const std::optional<FileStamp>& stamp = document_->fileStamp();
+        if (stamp && absolute == document_->fileName()) {
+            try {
+                written = SaveProjectFile(file, document_->tree(), settings, *stamp);
+            } catch (const FileChangedError&) {
+                switch (prompts_.askChoice(this, messages_.FileChanged.arg(QDir::toNativeSeparators(absolute)),
+                                           messages_.OverwriteAnswer, messages_.SaveAsAnswer)) {
+                    case Answer::Yes:
+                        written = SaveProjectFile(file, document_->tree(), settings);
+                        break;
+                    case Answer::No:
+                        result = saveProject(QString());
+                        return;
+                    case Answer::Cancel:
+                        result = SaveResult::Cancelled;
+                        return;
+                }
+            }
+        } else {
+            written = SaveProjectFile(file, document_->tree(), settings);
+        }
+        document_->setFileStamp(written);
         if (firstSave) document_->setOutputFolder(settings.web.OutputFolder);
-        document_->setFileName(QFileInfo(path).absoluteFilePath());
+        document_->setFileName(absolute);
         document_->setSaved(true);
         setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
         rememberProject();

@@ -91,8 +91,10 @@ void ProjectDocument::applySettings(const ProjectSettings& settings)
     emit settingsChanged();
 }
 
-void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QString& fileName)
+void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QString& fileName,
+                           std::optional<FileStamp> stamp)
 {
+    stamp_ = stamp;
     undo_->clear();
     model_->replaceTree(std::move(tree));
     settings_ = std::move(settings);

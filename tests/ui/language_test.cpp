@@ -319,6 +319,22 @@ private slots:
         QCOMPARE(w.prompts.fileRequests.front().folderButton, folderButton);
     }
 
+    // The changed-file question's three lines follow the menus', each optional.
+    void changedFileLinesAfterTheMenus()
+    {
+        const MainMessages builtIn;
+        for (int count : {112, 113, 114, 115}) {
+            writeLang(NumberedLines(count));
+            ScriptedPrompts prompts;
+            MainWindow form(prompts, appDir());
+            QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
+            const MainMessages& m = form.messages();
+            QCOMPARE(m.FileChanged, count > 112 ? QString("L112") : builtIn.FileChanged);
+            QCOMPARE(m.OverwriteAnswer, count > 113 ? QString("L113") : builtIn.OverwriteAnswer);
+            QCOMPARE(m.SaveAsAnswer, count > 114 ? QString("L114") : builtIn.SaveAsAnswer);
+        }
+    }
+
     // The special rules of a complete file: texts used as they are, byte for byte.
     void specialRules()
     {

@@ -230,6 +230,7 @@ private slots:
     void buildFollowsTheProjectsOutputFolder();
     void buildFailures();
     void saveFailureChangesNothing();
+    void saveAsksWhenAnotherProgramChangedTheFile();
     void refusedOrFailedOpenChangesNothing_data();
     void refusedOrFailedOpenChangesNothing();
     void commandLineProject_data();
@@ -406,16 +407,23 @@ void ProjectCommandsTest::saveButtonAndItsMenu()
 
     e.edit();
     QCOMPARE(controls(e).save->toolTip(), QString("Save"));
-    e.write("Projects/a.dnx", "old");
     e.prompts.log.clear();
     controls(e).save->click();  // unsaved with a file: straight to it
     QVERIFY(e.prompts.log.isEmpty());
+    e.edit();
+    e.write("Projects/a.dnx", "old");
+    e.prompts.answers.push_back(Answer::Yes);
+    controls(e).save->click();  // changed by another program: overwritten when the user says so
+    QCOMPARE(e.prompts.entries("askChoice").size(), 1);
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
     QVERIFY(e->document().saved());
 
+    e.prompts.log.clear();
     e.write("Projects/a.dnx", "old");
-    controls(e).saveAction->trigger();  // even with nothing changed, no dialog
-    QVERIFY(e.prompts.log.isEmpty());
+    e.prompts.answers.push_back(Answer::Yes);
+    controls(e).saveAction->trigger();  // even with nothing changed, no save dialog
+    QCOMPARE(e.prompts.log.size(), 1);
+    QVERIFY(e.prompts.log.first().startsWith("askChoice: "));
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
 
     controls(e).saveAsAction->trigger();
@@ -839,6 +847,72 @@ void ProjectCommandsTest::buildFailures()
     QVERIFY(!e->document().saved());
 }
 
+// A save over a file that another program changed since it was opened or saved asks first:
+// Overwrite replaces it, Save As leaves it and saves elsewhere, Cancel writes nothing.
+void ProjectCommandsTest::saveAsksWhenAnotherProgramChangedTheFile()
+{
+    Editor e;
+    QByteArray mine = kSample;
+    mine.replace("AUTO_CLOSE_YES", "AUTO_CLOSE_NO");  // what e.edit() makes of the sample
+    QByteArray theirs = kSample;
+    theirs.replace("\tAbout", "\tTheirs");
+    const QString site = e.path("Projects/site.dnx");
+    const QString question = "askChoice: The file " + site +
+                             " was changed by another program after it was opened or last saved. Overwrite it with "
+                             "this project, save this project under another name, or cancel? [&Overwrite|Save &As...]";
+    const auto openChangedBehind = [&] {
+        e.write("Projects/site.dnx", kSample);
+        e.open(site);
+        e.edit();
+        e.write("Projects/site.dnx", theirs);
+        e.prompts.log.clear();
+    };
+
+    // Cancel, also inside the ask-to-save question of New: nothing written, still unsaved.
+    openChangedBehind();
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QVERIFY(!e->document().saved());
+    e.prompts.answers = {Answer::Yes, Answer::Cancel};
+    controls(e).newProject->click();
+    QCOMPARE(e.prompts.log.last(), question);
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QCOMPARE(e->document().tree().count(), std::size_t(6));
+    QVERIFY(!e->document().saved());
+
+    // Save As: their file stays, the project goes to the name chosen and is saved.
+    e.prompts.log.clear();
+    e.prompts.answers = {Answer::No};
+    e.prompts.fileNames.push_back(e.path("Projects/mine.dnx"));
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, (QStringList{question, "saveDialog: " + e.path("Projects")}));
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QCOMPARE(e.read("Projects/mine.dnx"), mine);
+    QCOMPARE(e->document().fileName(), e.path("Projects/mine.dnx"));
+    QVERIFY(e->document().saved());
+
+    // Overwrite: the project replaces their file; the next save, with nobody else writing, asks nothing.
+    openChangedBehind();
+    e.prompts.answers = {Answer::Yes};
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), mine);
+    QVERIFY(e->document().saved());
+    e.edit();
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), kSample);
+
+    // A file removed behind the editor counts as changed too.
+    e.edit();
+    QVERIFY(QFile::remove(site));
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log.last(), question);
+    QVERIFY(!QFileInfo::exists(site));
+    QVERIFY(!e->document().saved());
+}
+
 void ProjectCommandsTest::saveFailureChangesNothing()
 {
     Editor e;
@@ -857,12 +931,13 @@ void ProjectCommandsTest::saveFailureChangesNothing()
         QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path(name) + ": " + reason + ".");
         QCOMPARE(e.snapshot(), before);
     }
-    // Saving to the project's own file fails the same way when it has become unwritable.
+    // Saving to the project's own file fails when it has become unwritable: the check that it is
+    // still the file that was saved cannot read it.
     QFile::remove(e.path("Projects/site.dnx"));
     QDir(e.app).mkpath("Projects/site.dnx");
     e.prompts.log.clear();
     controls(e).save->click();
-    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + ": Is a directory."});
+    QCOMPARE(e.prompts.log, QStringList{"error: Cannot open file " + e.path("Projects/site.dnx") + ": Is a directory."});
     QCOMPARE(e.snapshot(), before);
     QDir(e.app).rmdir("Projects/site.dnx");
     e.write("Projects/site.dnx", original);
