@@ -42,8 +42,9 @@ TEST(LanguageSamples, AreCompleteUtf8FilesThatKeepTheVersionKey)
 {
     for (const char* language : {"English", "Deutsch"}) {
         const LanguageFile file = LanguageFile::Load(Sample(language));
-        EXPECT_EQ(file.count(), 115) << language;
+        EXPECT_EQ(file.count(), 116) << language;
         EXPECT_EQ(file.line(44), "Dendrix") << language;
+        EXPECT_EQ(file.line(115), std::string(language) == "Deutsch" ? "de" : "") << language << ": the locale";
         EXPECT_EQ(file.line(45), "2.1") << language << ": the never-ask flag keeps its key";
         EXPECT_NE(file.line(26).find('&'), std::string::npos) << language;
         EXPECT_NE(file.line(27).find('&'), std::string::npos) << language;
