@@ -8,7 +8,7 @@
 
 namespace dendrix::ui {
 
-/// The main window's seventeen message texts, starting from the core's built-in wording;
+/// The main window's message texts, starting from the core's built-in wording;
 /// the language file replaces them.
 struct MainMessages {
     static QString Text(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
@@ -30,6 +30,12 @@ struct MainMessages {
     QString SaveHint = Text(messages::SaveHint);
     QString NewerVersion = Text(messages::NewerVersion);
     QString NotProjectFile = Text(messages::NotProjectFile);
+    // The question before a save over a file that another program has changed.
+    QString FileChanged = QStringLiteral("The file %1 was changed by another program after it was opened or "
+                                         "last saved. Overwrite it with this project, save this project "
+                                         "under another name, or cancel?");
+    QString OverwriteAnswer = QStringLiteral("&Overwrite");
+    QString SaveAsAnswer = QStringLiteral("Save &As...");
 };
 
 }  // namespace dendrix::ui

@@ -86,6 +86,7 @@ MainWindow::MainWindow(Prompts& prompts, const QString& appDir, QWidget* parent)
 {
     InitUiResources();
     if (!appDir_.endsWith(QLatin1Char('/'))) appDir_ += QLatin1Char('/');
+    appFolder_ = AppFolder::Portable(QFile::encodeName(appDir_).toStdString());
     version_ = QStringLiteral("2.1");
     title_ = QStringLiteral("Dendrix ") + version_;
     document_ = new ProjectDocument(this);
@@ -531,7 +532,7 @@ void MainWindow::openHelp()
 
 void MainWindow::browseOutFolder()
 {
-    prompts_.shellExplore(appDir_ + QStringLiteral("out"));
+    prompts_.shellExplore(outputFolder());
 }
 
 }  // namespace dendrix::ui

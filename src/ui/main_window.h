@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app_folder.h"
 #include "editor_host.h"
 #include "main_messages.h"
 #include "project_document.h"
@@ -69,6 +70,11 @@ public:
     /// The page Help opens in place of the application folder's Help/index.htm: an installed
     /// program's help stays in its read-only data folder.
     void setHelpPage(const QString& page) { helpPage_ = page; }
+    /// The application folder whose page template a project's own output folder gets; by
+    /// default a portable one in appDir.
+    void setAppFolder(const AppFolder& folder) { appFolder_ = folder; }
+    /// The folder Build writes for the current project: its own one, else the application's out/.
+    QString outputFolder() const;
     /// The command line's arguments after the program name; the first is opened once shown.
     void setStartupArguments(QStringList arguments) { startupArguments_ = std::move(arguments); }
     /// Keeps the list of recent projects in `registry`, which must outlive this window.
@@ -114,7 +120,7 @@ public:
     QString askSaveFileName();
     /// The ask-to-save question; false means the command that asked must stop.
     bool querySaveChanges();
-    /// Builds the page into the out folder; `thenOpen` shows it afterwards.
+    /// Builds the page into the project's output folder; `thenOpen` shows it afterwards.
     void build(bool thenOpen);
     void showColors();
     /// Asks for a site folder or a sitemap.xml to import.
@@ -177,8 +183,13 @@ private:
     /// Puts the current project first in the list of recent projects.
     void rememberProject();
 
+    /// Completes a build that was killed while it put its files into the project's output
+    /// folder; errors in the error box.
+    void recoverOutput();
+
     Prompts& prompts_;
     QString appDir_;
+    AppFolder appFolder_;
     QString helpPage_;  // empty: the one in the application folder
     QString version_;
     QString title_;

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUndoStack>
 
 #include <optional>
 
@@ -38,11 +39,23 @@ void MainWindow::importFrom(const QString& source)
     const QString linkBase =
         document_->fileName().isEmpty() ? info.absolutePath() : QFileInfo(document_->fileName()).absolutePath();
     // Nothing changes until the whole site has been read.
-    const NodeTree site = dendrix::ImportSite(QFile::encodeName(source).toStdString(),
-                                              QFile::encodeName(linkBase).toStdString());
+    const ImportResult site = dendrix::ImportSite(QFile::encodeName(source).toStdString(),
+                                                  QFile::encodeName(linkBase).toStdString(), ImportOptions());
 
+    // A project made from the site starts with the settings an import gives it, as one made by
+    // the command line does; its own output folder, if it has one already, stays.
+    const bool fresh = document_->tree().empty();
+    QUndoStack& undo = document_->undoStack();
+    if (fresh) {
+        undo.beginMacro(tr("Import"));
+        ProjectSettings settings = site.settings;
+        settings.web.OutputFolder = document_->settings().web.OutputFolder;
+        document_->editSettings(settings, tr("Import"));
+    }
     // The same place as a new folder's, shown open.
-    treeEditor_->insertAsLastChild(treeEditor_->newFolderParent(), CaptureSubtree(site.root()), tr("Import"), true);
+    treeEditor_->insertAsLastChild(treeEditor_->newFolderParent(), CaptureSubtree(site.tree.root()), tr("Import"),
+                                   true);
+    if (fresh) undo.endMacro();
 }
 
 }  // namespace dendrix::ui

@@ -6,6 +6,7 @@
 #include "global_options_panel.h"
 #include "main_window.h"
 #include "property_panel.h"
+#include "qt_translations.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -88,6 +89,13 @@ void MainWindow::applyLanguage()
     if (lang.count() > 84) chooseFolderText_ = text(84);
     // The menus' lines follow, each optional in the same way.
     applyMenuLanguage(lang);
+    // The question about a file another program changed, after the menus'.
+    if (lang.count() > 112) m.FileChanged = text(112);
+    if (lang.count() > 113) m.OverwriteAnswer = text(113);
+    if (lang.count() > 114) m.SaveAsAnswer = text(114);
+    // The language's locale ("de"): Qt's own dialogs and buttons speak it too. Without one
+    // they speak English.
+    InstallQtTranslation(lang.count() > 115 ? text(115).trimmed() : QString());
 }
 
 }  // namespace dendrix::ui

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "generator.h"
+#include "output_folder.h"
 #include "node_tree_view.h"
 #include "project_file.h"
 #include "prompts.h"
@@ -169,8 +170,9 @@ void MainWindow::openProject(const QString& name)
         return QLatin1Char('\n') + tr("File: %1, line %2").arg(QDir::toNativeSeparators(path)).arg(line);
     };
     ReadStatus status = ReadStatus::Ok;
+    FileStamp stamp;
     try {
-        status = LoadProjectFile(FileSystemPath(path), project, &line);
+        status = LoadProjectFile(FileSystemPath(path), project, &line, &stamp);
     } catch (const Error& e) {
         if (line == 0) throw;  // nothing was read: the message names the file already
         throw Error(std::string(e.what()) + FromQt(where()));
@@ -188,10 +190,12 @@ void MainWindow::openProject(const QString& name)
 
     // From here on the editor holds the file's project, so the name and the indicator follow
     // at once: a later Save must never write this tree over the previous project's file.
-    document_->load(std::move(project.tree), std::move(project.settings), QFileInfo(path).absoluteFilePath());
+    document_->load(std::move(project.tree), std::move(project.settings), QFileInfo(path).absoluteFilePath(),
+                    stamp);
     setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
     treeEditor_->showLoaded();
     rememberProject();
+    recoverOutput();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,8 +222,38 @@ MainWindow::SaveResult MainWindow::saveProject(const QString& name)
             result = SaveResult::Cancelled;
             return;
         }
-        WriteFileAtomic(FileSystemPath(path), text);
-        document_->setFileName(QFileInfo(path).absoluteFilePath());
+        // A project saved for the first time gets a site folder of its own beside its file.
+        ProjectSettings settings = document_->settings();
+        const bool firstSave = document_->fileName().isEmpty() && settings.web.OutputFolder.empty();
+        if (firstSave) settings.web.OutputFolder = DefaultOutputFolder(FileSystemPath(path));
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const std::string file = FileSystemPath(path);
+        FileStamp written;
+        // Over the file the project came from, only while it is still what was read or saved.
+        const std::optional<FileStamp>& stamp = document_->fileStamp();
+        if (stamp && absolute == document_->fileName()) {
+            try {
+                written = SaveProjectFile(file, document_->tree(), settings, *stamp);
+            } catch (const FileChangedError&) {
+                switch (prompts_.askChoice(this, messages_.FileChanged.arg(QDir::toNativeSeparators(absolute)),
+                                           messages_.OverwriteAnswer, messages_.SaveAsAnswer)) {
+                    case Answer::Yes:
+                        written = SaveProjectFile(file, document_->tree(), settings);
+                        break;
+                    case Answer::No:
+                        result = saveProject(QString());
+                        return;
+                    case Answer::Cancel:
+                        result = SaveResult::Cancelled;
+                        return;
+                }
+            }
+        } else {
+            written = SaveProjectFile(file, document_->tree(), settings);
+        }
+        document_->setFileStamp(written);
+        if (firstSave) document_->setOutputFolder(settings.web.OutputFolder);
+        document_->setFileName(absolute);
         document_->setSaved(true);
         setCaptions(FileNamePart(document_->fileName()) + QStringLiteral(" - ") + title_);
         rememberProject();
@@ -273,9 +307,20 @@ void MainWindow::build(bool thenOpen)
         return;
     }
     BuildBusy busy{buildTestButton_, buildButton_, browseOutButton_};
-    const QString outDir = appDir_ + QStringLiteral("out");
-    BuildOutput(document_->tree(), document_->settings(), FileSystemPath(outDir));
-    if (thenOpen) prompts_.shellOpen(outDir + QStringLiteral("/index.html"));
+    BuildProject(document_->tree(), document_->settings(), FileSystemPath(document_->fileName()), appFolder_);
+    if (thenOpen) prompts_.shellOpen(outputFolder() + QStringLiteral("/index.html"));
+}
+
+QString MainWindow::outputFolder() const
+{
+    return QFile::decodeName(QByteArray::fromStdString(
+        ProjectOutputFolder(FileSystemPath(document_->fileName()), document_->settings().web, appFolder_)));
+}
+
+void MainWindow::recoverOutput()
+{
+    // No lock of ours is held here: the recovery takes the folder's lock itself.
+    guarded([this] { RecoverOutput(FileSystemPath(outputFolder())); });
 }
 
 void MainWindow::showColors()

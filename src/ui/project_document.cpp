@@ -91,8 +91,10 @@ void ProjectDocument::applySettings(const ProjectSettings& settings)
     emit settingsChanged();
 }
 
-void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QString& fileName)
+void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QString& fileName,
+                           std::optional<FileStamp> stamp)
 {
+    stamp_ = stamp;
     undo_->clear();
     model_->replaceTree(std::move(tree));
     settings_ = std::move(settings);
@@ -105,6 +107,8 @@ void ProjectDocument::load(NodeTree tree, ProjectSettings settings, const QStrin
 void ProjectDocument::reset()
 {
     ProjectSettings fresh;
+    // New projects get today's look; files keep the one they carry.
+    fresh.web.theme = Theme::Modern;
     fresh.options.AutoClose = settings_.options.AutoClose;
     load(NodeTree(), std::move(fresh), QString());
 }

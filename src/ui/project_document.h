@@ -1,10 +1,13 @@
 #pragma once
 
+#include "file_io.h"
 #include "node_tree.h"
 #include "project_settings.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 class QUndoStack;
 
@@ -45,6 +48,10 @@ public:
     /// The project file's absolute path; empty until the project is opened or saved.
     const QString& fileName() const { return fileName_; }
     void setFileName(const QString& path);
+    /// What the file held when it was read or last saved, for a save to tell whether another
+    /// program has changed it since; none before the project has a file.
+    const std::optional<FileStamp>& fileStamp() const { return stamp_; }
+    void setFileStamp(std::optional<FileStamp> stamp) { stamp_ = stamp; }
 
     QUndoStack& undoStack() { return *undo_; }
     /// Whether the history stands where it was last saved (or opened, or started).
@@ -70,13 +77,17 @@ public:
     /// The global options, or the colours and decorations, as one undoable step.
     void editOptions(const GlobalOptions& options, int typing = 0);
     void editStyle(const StyleSettings& style);
+    /// The folder a build writes, named by a project's first save: no step of its own, and no
+    /// view shows it again, since nothing they show changes.
+    void setOutputFolder(const std::string& folder) { settings_.web.OutputFolder = folder; }
     /// Undo's way back: the settings without a step of their own.
     void applySettings(const ProjectSettings& settings);
 
     /// Takes a project just read: its tree and settings, a new history, saved.
-    void load(NodeTree tree, ProjectSettings settings, const QString& fileName);
-    /// A new project: no nodes, no file, a new history, the start-up settings except the
-    /// auto-close option, which the author keeps from project to project.
+    void load(NodeTree tree, ProjectSettings settings, const QString& fileName,
+              std::optional<FileStamp> stamp = std::nullopt);
+    /// A new project: no nodes, no file, a new history, the start-up settings with the modern
+    /// theme, except the auto-close option, which the author keeps from project to project.
     void reset();
 
 signals:
@@ -92,6 +103,7 @@ private:
     QUndoStack* undo_ = nullptr;
     ProjectSettings settings_;
     QString fileName_;
+    std::optional<FileStamp> stamp_;
     bool saved_ = true;
     int typing_ = 1;
     DocumentView* view_ = nullptr;

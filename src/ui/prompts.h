@@ -35,6 +35,9 @@ public:
     virtual Answer askYesNo(QWidget* parent, const QString& text) = 0;
     /// Yes/No/Cancel question; closing the box is Cancel.
     virtual Answer askYesNoCancel(QWidget* parent, const QString& text) = 0;
+    /// A question with two answers of its own and Cancel: Yes for `first`, No for `second`;
+    /// closing the box is Cancel.
+    virtual Answer askChoice(QWidget* parent, const QString& text, const QString& first, const QString& second) = 0;
     /// The error box: stop icon, one OK button. `text` is shown as ErrorBoxText makes it.
     virtual void error(QWidget* parent, const QString& text) = 0;
     /// Open and save dialogs; nullopt when cancelled.

@@ -146,6 +146,21 @@ Answer QtPrompts::askYesNoCancel(QWidget* parent, const QString& text)
     }
 }
 
+Answer QtPrompts::askChoice(QWidget* parent, const QString& text, const QString& first, const QString& second)
+{
+    QMessageBox box(parent);
+    ConfigureMessageBox(box, BoxKind::YesNoCancel, text);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton* firstButton = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* secondButton = box.addButton(second, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == firstButton) return Answer::Yes;
+    if (box.clickedButton() == secondButton) return Answer::No;
+    return Answer::Cancel;
+}
+
 void QtPrompts::error(QWidget* parent, const QString& text)
 {
     RunBox(parent, BoxKind::Error, text);

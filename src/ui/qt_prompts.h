@@ -13,6 +13,7 @@ public:
     void message(QWidget* parent, const QString& text) override;
     Answer askYesNo(QWidget* parent, const QString& text) override;
     Answer askYesNoCancel(QWidget* parent, const QString& text) override;
+    Answer askChoice(QWidget* parent, const QString& text, const QString& first, const QString& second) override;
     void error(QWidget* parent, const QString& text) override;
     std::optional<QString> openFileName(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileDialogRequest& request) override;

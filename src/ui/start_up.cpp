@@ -4,6 +4,7 @@
 #include "error_boundary.h"
 #include "file_association.h"
 #include "main_window.h"
+#include "output_folder.h"
 #include "prompts.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,10 @@ StartUp::StartUp(Prompts& prompts, platform::FileAssociation& association, const
 
     // 2. The main window, which reads its language file.
     window_ = std::make_unique<MainWindow>(prompts, ToQt(folder.dir));
+    window_->setAppFolder(folder);
     window_->setHelpPage(ToQt(folder.helpPage()));
+    // A build killed while it put its files in place is completed before anything looks at them.
+    RunGuarded(prompts, window_.get(), [&] { RecoverOutput(folder.outDir()); });
     window_->setStartupArguments(projectArguments);
     // The recent projects live in the same per-user store as the association's flag.
     window_->useRecentProjects(association.registry());

@@ -261,14 +261,17 @@ void ImportTest::savedProjectMatchesTheCommandLine()
     controls(e).saveAsAction->trigger();
     QVERIFY(e->document().saved());
 
+    // The command line writes the same file under the same name: the site folder is named after it.
+    const QByteArray editor = ReadAll(www + "/editor.dnx");
+    QVERIFY(QFile::remove(www + "/editor.dnx"));
     QProcess cli;
     cli.start(QStringLiteral(DENDRIX_APP_DIR "dendrix-cli"),
-              {"import", www + "/site", "-o", www + "/cli.dnx"});
+              {"import", www + "/site", "-o", www + "/editor.dnx"});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
-    const QByteArray editor = ReadAll(www + "/editor.dnx");
     QVERIFY(editor.startsWith("Dendrix Project File\r\n2000\r\nHome &amp; Garden\r\n\tBlog\r\n"));
-    QCOMPARE(editor, ReadAll(www + "/cli.dnx"));
+    QVERIFY(editor.endsWith("theme=modern\r\noutput=editor-site\r\n/---- *END WEB* ----/\r\n"));
+    QCOMPARE(editor, ReadAll(www + "/editor.dnx"));
 
     // Once the project has a file, links start from its folder.
     e->treeEditor().selectNode(e->document().tree().root());

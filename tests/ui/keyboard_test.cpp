@@ -166,10 +166,11 @@ void KeyboardTest::shortcutsFromAnyFocus()
 
     // Ctrl+B builds, F5 builds and opens the page.
     press(QKeySequence(Qt::CTRL | Qt::Key_B));
-    QVERIFY(QFile::exists(e.dir.path() + "/out/Ramulet.js"));
+    // (into the folder the first save named beside the project)
+    QVERIFY(QFile::exists(e.dir.path() + "/site-site/Ramulet.js"));
     QVERIFY(e.prompts.entries("open:").isEmpty());
     press(QKeySequence(Qt::Key_F5));
-    QCOMPARE(e.prompts.entries("open:"), QStringList{"open: " + e.dir.path() + "/out/index.html"});
+    QCOMPARE(e.prompts.entries("open:"), QStringList{"open: " + e.dir.path() + "/site-site/index.html"});
 
     // F2 opens the caption editor on the selected node.
     press(QKeySequence(Qt::Key_F2));

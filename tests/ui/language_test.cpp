@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "memory_registry.h"
 #include "prompts.h"
+#include "qt_translations.h"
 #include "scripted_prompts.h"
 #include "start_up.h"
 #include "tree_model.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -317,6 +319,42 @@ private slots:
         w.form->importSite();
         QCOMPARE(w.prompts.fileRequests.size(), 1);
         QCOMPARE(w.prompts.fileRequests.front().folderButton, folderButton);
+    }
+
+    // The changed-file question's three lines follow the menus', each optional.
+    void changedFileLinesAfterTheMenus()
+    {
+        const MainMessages builtIn;
+        for (int count : {112, 113, 114, 115}) {
+            writeLang(NumberedLines(count));
+            ScriptedPrompts prompts;
+            MainWindow form(prompts, appDir());
+            QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
+            const MainMessages& m = form.messages();
+            QCOMPARE(m.FileChanged, count > 112 ? QString("L112") : builtIn.FileChanged);
+            QCOMPARE(m.OverwriteAnswer, count > 113 ? QString("L113") : builtIn.OverwriteAnswer);
+            QCOMPARE(m.SaveAsAnswer, count > 114 ? QString("L114") : builtIn.SaveAsAnswer);
+        }
+    }
+
+    // The line naming the language's locale makes Qt's own buttons speak it; a file without
+    // the line gives English ones again.
+    void localeLineTranslatesQtsOwnTexts()
+    {
+        if (!QFile::exists(QtTranslationsFolder() + QStringLiteral("/qtbase_de.qm")))
+            QSKIP("Qt's German translation is not installed (Debian: qt6-translations-l10n)");
+        const auto cancelText = [] {
+            QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+            return box.button(QDialogButtonBox::Cancel)->text().remove('&');
+        };
+        for (const auto& [file, cancel] : {std::pair{NumberedLines(116, {{115, " de "}}), QString("Abbrechen")},
+                                           {NumberedLines(115), QString("Cancel")}}) {
+            writeLang(file);
+            ScriptedPrompts prompts;
+            MainWindow form(prompts, appDir());
+            QVERIFY(prompts.log.isEmpty());
+            QCOMPARE(cancelText(), cancel);
+        }
     }
 
     // The special rules of a complete file: texts used as they are, byte for byte.

@@ -223,11 +223,14 @@ private slots:
     void question();
     void titles();
     void newResetsAndKeeps();
+    void newProjectGetsTheModernThemeAndASiteFolder();
     void colorsReachTheFileAndTheStyleSheet();
     void buildWritesBothFiles();
     void webOptionsOpenSaveAndBuild();
+    void buildFollowsTheProjectsOutputFolder();
     void buildFailures();
     void saveFailureChangesNothing();
+    void saveAsksWhenAnotherProgramChangedTheFile();
     void refusedOrFailedOpenChangesNothing_data();
     void refusedOrFailedOpenChangesNothing();
     void commandLineProject_data();
@@ -404,16 +407,23 @@ void ProjectCommandsTest::saveButtonAndItsMenu()
 
     e.edit();
     QCOMPARE(controls(e).save->toolTip(), QString("Save"));
-    e.write("Projects/a.dnx", "old");
     e.prompts.log.clear();
     controls(e).save->click();  // unsaved with a file: straight to it
     QVERIFY(e.prompts.log.isEmpty());
+    e.edit();
+    e.write("Projects/a.dnx", "old");
+    e.prompts.answers.push_back(Answer::Yes);
+    controls(e).save->click();  // changed by another program: overwritten when the user says so
+    QCOMPARE(e.prompts.entries("askChoice").size(), 1);
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
     QVERIFY(e->document().saved());
 
+    e.prompts.log.clear();
     e.write("Projects/a.dnx", "old");
-    controls(e).saveAction->trigger();  // even with nothing changed, no dialog
-    QVERIFY(e.prompts.log.isEmpty());
+    e.prompts.answers.push_back(Answer::Yes);
+    controls(e).saveAction->trigger();  // even with nothing changed, no save dialog
+    QCOMPARE(e.prompts.log.size(), 1);
+    QVERIFY(e.prompts.log.first().startsWith("askChoice: "));
     QVERIFY(e.read("Projects/a.dnx").startsWith("Dendrix Project File\r\n"));
 
     controls(e).saveAsAction->trigger();
@@ -535,6 +545,37 @@ void ProjectCommandsTest::titles()
     QCOMPARE(ApplicationTitle(), QString("other.dnx - Dendrix 2.1"));
 }
 
+// A new project starts modern; its first save names a site folder beside the file, which later
+// saves under other names keep and the build fills. A project opened from a file keeps its own.
+void ProjectCommandsTest::newProjectGetsTheModernThemeAndASiteFolder()
+{
+    Editor e;
+    controls(e).newProject->click();
+    QCOMPARE(e->document().settings().web.theme, Theme::Modern);
+    e.makeProject();
+    e.saveAs(e.path("Projects/my.site.dnx"));
+    const QByteArray web = "/---- * DNXP Web * ----/\r\ntheme=modern\r\noutput=my.site-site\r\n/---- *END WEB* ----/\r\n";
+    QVERIFY2(e.read("Projects/my.site.dnx").endsWith(web), e.read("Projects/my.site.dnx").constData());
+    QCOMPARE(e->document().settings().web.OutputFolder, std::string("my.site-site"));
+    QVERIFY(e->document().saved());
+
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    QCOMPARE(e.prompts.log, QStringList{"open: " + e.path("Projects/my.site-site/index.html")});
+    QCOMPARE(e.read("Projects/my.site-site/index.html"), QByteArray("<html></html>"));
+    QVERIFY(QFileInfo::exists(e.path("Projects/my.site-site/Ramulet.js")));
+
+    e.saveAs(e.path("Projects/copy.dnx"));
+    QVERIFY(e.read("Projects/copy.dnx").endsWith(web));
+
+    // Opened, a file without the options keeps none, also through a save under a new name.
+    e.write("Projects/old.dnx", kSample);
+    e.open(e.path("Projects/old.dnx"));
+    QCOMPARE(e->document().settings().web.theme, Theme::Classic);
+    e.saveAs(e.path("Projects/old2.dnx"));
+    QCOMPARE(e.read("Projects/old2.dnx"), kSample);
+}
+
 void ProjectCommandsTest::newResetsAndKeeps()
 {
     Editor e;
@@ -652,7 +693,7 @@ void ProjectCommandsTest::colorsReachTheFileAndTheStyleSheet()
              (QStringList{"#12AB34", "#000000", "#0000FF", "#0000FF", "#FF0000", "0", "3", "0"}));
 
     controls(e).build->click();
-    const QByteArray css = e.read("out/Ramuletstyle.css");
+    const QByteArray css = e.read("Projects/site-site/Ramuletstyle.css");  // named by the first save
     QByteArray dialogLines;
     for (const std::string& line : dendrix::RebuildCss(e->document().style()))
         dialogLines += QByteArray::fromStdString(line) + "\r\n";
@@ -745,6 +786,41 @@ void ProjectCommandsTest::webOptionsOpenSaveAndBuild()
     QVERIFY(QFile::exists(e.path("out/Ramuletmap.html")));
 }
 
+// A project naming its own output folder builds there, the page template copied in beside the
+// files; the page and the folder commands follow it. Opening it completes an interrupted build.
+void ProjectCommandsTest::buildFollowsTheProjectsOutputFolder()
+{
+    Editor e;
+    e.write("Projects/site.dnx", kSample + "/---- * DNXP Web * ----/\r\noutput=my site\r\n/---- *END WEB* ----/\r\n");
+    QDir(e.app).mkpath("Projects/my site");
+    e.write("Projects/my site/index.html", "mine");
+    // A journal no build finished: recovery takes it away.
+    e.write("Projects/my site/.Ramulet.journal", "Dendrix build journal\n");
+    e.open(e.path("Projects/site.dnx"));
+    QVERIFY2(e.prompts.entries("error").isEmpty(), qPrintable(e.prompts.log.join('\n')));
+    QVERIFY(!QFileInfo::exists(e.path("Projects/my site/.Ramulet.journal")));
+
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    controls(e).browseOut->click();
+    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.path("Projects/my site/index.html"),
+                                         "explore: " + e.path("Projects/my site")}));
+    QVERIFY(Lines(e.read("Projects/my site/Ramulet.js"))
+                .contains(QString::fromLatin1("foldersTree = gFld(\"Site \xE9t\xE9\", \"\")")));
+    QCOMPARE(e.read("Projects/my site/index.html"), QByteArray("mine"));  // the author's page stays
+    QCOMPARE(e.read("Projects/my site/ftv2doc_1.gif"), QByteArray("GIF89a"));  // the template's, copied
+    QVERIFY(!QFileInfo::exists(e.path("out/Ramulet.js")));
+
+    // A new project has no file to put a folder beside: the application's out/.
+    controls(e).newProject->click();
+    e.makeProject();
+    e.prompts.log.clear();
+    controls(e).buildTest->click();
+    controls(e).browseOut->click();
+    QCOMPARE(e.prompts.log, (QStringList{"open: " + e.path("out/index.html"), "explore: " + e.path("out")}));
+    QVERIFY(QFileInfo::exists(e.path("out/Ramulet.js")));
+}
+
 void ProjectCommandsTest::buildFailures()
 {
     Editor e(false);  // no out folder
@@ -771,6 +847,72 @@ void ProjectCommandsTest::buildFailures()
     QVERIFY(!e->document().saved());
 }
 
+// A save over a file that another program changed since it was opened or saved asks first:
+// Overwrite replaces it, Save As leaves it and saves elsewhere, Cancel writes nothing.
+void ProjectCommandsTest::saveAsksWhenAnotherProgramChangedTheFile()
+{
+    Editor e;
+    QByteArray mine = kSample;
+    mine.replace("AUTO_CLOSE_YES", "AUTO_CLOSE_NO");  // what e.edit() makes of the sample
+    QByteArray theirs = kSample;
+    theirs.replace("\tAbout", "\tTheirs");
+    const QString site = e.path("Projects/site.dnx");
+    const QString question = "askChoice: The file " + site +
+                             " was changed by another program after it was opened or last saved. Overwrite it with "
+                             "this project, save this project under another name, or cancel? [&Overwrite|Save &As...]";
+    const auto openChangedBehind = [&] {
+        e.write("Projects/site.dnx", kSample);
+        e.open(site);
+        e.edit();
+        e.write("Projects/site.dnx", theirs);
+        e.prompts.log.clear();
+    };
+
+    // Cancel, also inside the ask-to-save question of New: nothing written, still unsaved.
+    openChangedBehind();
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QVERIFY(!e->document().saved());
+    e.prompts.answers = {Answer::Yes, Answer::Cancel};
+    controls(e).newProject->click();
+    QCOMPARE(e.prompts.log.last(), question);
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QCOMPARE(e->document().tree().count(), std::size_t(6));
+    QVERIFY(!e->document().saved());
+
+    // Save As: their file stays, the project goes to the name chosen and is saved.
+    e.prompts.log.clear();
+    e.prompts.answers = {Answer::No};
+    e.prompts.fileNames.push_back(e.path("Projects/mine.dnx"));
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, (QStringList{question, "saveDialog: " + e.path("Projects")}));
+    QCOMPARE(e.read("Projects/site.dnx"), theirs);
+    QCOMPARE(e.read("Projects/mine.dnx"), mine);
+    QCOMPARE(e->document().fileName(), e.path("Projects/mine.dnx"));
+    QVERIFY(e->document().saved());
+
+    // Overwrite: the project replaces their file; the next save, with nobody else writing, asks nothing.
+    openChangedBehind();
+    e.prompts.answers = {Answer::Yes};
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), mine);
+    QVERIFY(e->document().saved());
+    e.edit();
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.read("Projects/site.dnx"), kSample);
+
+    // A file removed behind the editor counts as changed too.
+    e.edit();
+    QVERIFY(QFile::remove(site));
+    controls(e).saveAction->trigger();
+    QCOMPARE(e.prompts.log.last(), question);
+    QVERIFY(!QFileInfo::exists(site));
+    QVERIFY(!e->document().saved());
+}
+
 void ProjectCommandsTest::saveFailureChangesNothing()
 {
     Editor e;
@@ -789,12 +931,13 @@ void ProjectCommandsTest::saveFailureChangesNothing()
         QCOMPARE(e.prompts.log.last(), "error: Cannot create file " + e.path(name) + ": " + reason + ".");
         QCOMPARE(e.snapshot(), before);
     }
-    // Saving to the project's own file fails the same way when it has become unwritable.
+    // Saving to the project's own file fails when it has become unwritable: the check that it is
+    // still the file that was saved cannot read it.
     QFile::remove(e.path("Projects/site.dnx"));
     QDir(e.app).mkpath("Projects/site.dnx");
     e.prompts.log.clear();
     controls(e).save->click();
-    QCOMPARE(e.prompts.log, QStringList{"error: Cannot create file " + e.path("Projects/site.dnx") + ": Is a directory."});
+    QCOMPARE(e.prompts.log, QStringList{"error: Cannot open file " + e.path("Projects/site.dnx") + ": Is a directory."});
     QCOMPARE(e.snapshot(), before);
     QDir(e.app).rmdir("Projects/site.dnx");
     e.write("Projects/site.dnx", original);

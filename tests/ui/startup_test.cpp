@@ -14,7 +14,9 @@
 #include "start_up.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -178,6 +180,33 @@ private slots:
             QCOMPARE(run.offers, 0);
             QCOMPARE(run.prompts.log, QStringList{"error: Cannot open file " + missing + ": No such file or directory."});
         }
+    }
+
+    // A build killed while it put its files in place is completed at the next start, before
+    // the window is up: a journal that no build finished goes; an out folder it cannot reach
+    // is reported and the start goes on.
+    void startCompletesAnInterruptedBuild()
+    {
+        QVERIFY(QDir(appDir()).mkpath(QStringLiteral("out")));
+        const QString journal = dir.filePath(QStringLiteral("out/.Ramulet.journal"));
+        {
+            QFile file(journal);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Dendrix build journal\n");
+        }
+        MemoryRegistry registry;
+        {
+            Run run(registry, appDir());
+            QVERIFY(run.prompts.log.isEmpty());
+            QVERIFY(!QFileInfo::exists(journal));
+        }
+        QVERIFY(QDir(dir.filePath(QStringLiteral("out"))).mkpath(QStringLiteral(".Ramulet.journal/x")));
+        {
+            Run run(registry, appDir());
+            QCOMPARE(run.prompts.entries("error").size(), 1);
+            QVERIFY2(run.prompts.log.first().contains(journal), qPrintable(run.prompts.log.first()));
+        }
+        QVERIFY(QDir(dir.filePath(QStringLiteral("out"))).removeRecursively());
     }
 
     // The never-ask flag lives under the version text in force after the language file: a

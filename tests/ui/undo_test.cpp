@@ -303,7 +303,7 @@ void UndoTest::savedIndicatorIsTheCleanState()
     e.redo();
     QVERIFY(!e->document().saved());
     e.keys(QKeySequence(Qt::CTRL | Qt::Key_B));
-    QVERIFY(QFile::exists(e.dir.path() + "/out/Ramulet.js"));
+    QVERIFY(QFile::exists(e.dir.path() + "/site-site/Ramulet.js"));  // the first save named it
     QVERIFY(!e->document().saved());
     e.undo();
     QVERIFY(e->document().saved());

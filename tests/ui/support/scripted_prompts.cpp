@@ -32,6 +32,12 @@ Answer ScriptedPrompts::askYesNo(QWidget*, const QString& text)
     return a == Answer::Cancel ? Answer::No : a;
 }
 
+Answer ScriptedPrompts::askChoice(QWidget*, const QString& text, const QString& first, const QString& second)
+{
+    log << "askChoice: " + text + " [" + first + "|" + second + "]";
+    return Next(answers, Answer::Cancel);
+}
+
 Answer ScriptedPrompts::askYesNoCancel(QWidget*, const QString& text)
 {
     log << "askYesNoCancel: " + text;

@@ -22,6 +22,8 @@ public:
     void message(QWidget*, const QString& text) override;
     Answer askYesNo(QWidget*, const QString& text) override;
     Answer askYesNoCancel(QWidget*, const QString& text) override;
+    /// Logged as "askChoice: TEXT [FIRST|SECOND]"; answered from `answers`, Cancel when empty.
+    Answer askChoice(QWidget*, const QString& text, const QString& first, const QString& second) override;
     void error(QWidget*, const QString& text) override;
     std::optional<QString> openFileName(QWidget*, const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(QWidget*, const FileDialogRequest& request) override;
