@@ -348,7 +348,13 @@ for (const engine of engines) {
           ? await engine.launch({ 'layout.css.prefers-color-scheme.content-override': scheme === 'dark' ? 0 : 1 })
           : await engine.launch();
         const dir = buildProject(sample, samplePages);
-        fs.cpSync(buildProject(sample, samplePages, { theme: 'modern' }), path.join(dir, 'modern'), { recursive: true });
+        // The theme's own palette: the sample with the default colours, which a project's
+        // own colours would replace.
+        const ownColours = '#F0F8FF\r\n#333333\r\n#0000CC\r\n#800080\r\n#CC0000\r\n';
+        const text = fs.readFileSync(sample, 'latin1');
+        assert.ok(text.includes(ownColours));
+        const plain = text.replace(ownColours, '#FFFFFF\r\n#000000\r\n#0000FF\r\n#0000FF\r\n#FF0000\r\n');
+        fs.cpSync(buildProject(plain, samplePages, { theme: 'modern' }), path.join(dir, 'modern'), { recursive: true });
         server = await serve(dir);
       });
       after(async () => {
