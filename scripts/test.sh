@@ -16,6 +16,6 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 900
 plain=${DENDRIX_PLAIN_BUILD_DIR:-$build-plain-tree}
 cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDENDRIX_TREE_ROWS_IN_PLACE=OFF \
   -DDENDRIX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$plain" --parallel "$(nproc)" --target dendrix_ui_tests
+cmake --build "$plain" --parallel "$(nproc)" --target dendrix_ui_tests dendrix-cli
 cd "$plain"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 900 -R '^ui\.' -E '^ui\.x11_'

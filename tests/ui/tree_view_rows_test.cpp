@@ -337,6 +337,7 @@ void TreeViewRowsTest::accessibleRows()
     f.model.removeNode(f["AB1"]);
     f.model.removeNode(f["D"]);
     const std::unique_ptr<QTreeView> fresh = FreshView(f.view, f.model);
+    QCoreApplication::processEvents();  // a reader reads once the view's posted layout has run
     const QStringList rows = AccessibleRows(f.view);
     QVERIFY(rows.contains("N open") && rows.contains("N2 closed") && !rows.contains("D"));
     QCOMPARE(rows, AccessibleRows(*fresh));
