@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace dendrix {
@@ -94,6 +95,37 @@ double ContrastRatio(TColor a, TColor b)
 {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<ColorPair> LowContrastPairs(const StyleSettings& style, Theme theme)
+{
+    const StyleSettings defaults;
+    const auto colour = [](const StyleSettings& s, ColorRole role) -> std::optional<TColor> {
+        switch (role) {
+            case ColorRole::Background: return s.BackColor;
+            case ColorRole::Text: return s.TextColor;
+            case ColorRole::Link: return s.LinkColor;
+            case ColorRole::VisitedLink: return s.VisitedLinkColor;
+            case ColorRole::ActivatedLink: return s.ActivatedLinkColor;
+            case ColorRole::Highlight: return s.HighlightColor;
+        }
+        return std::nullopt;
+    };
+    std::vector<ColorPair> low;
+    for (const ColorRole back : {ColorRole::Background, ColorRole::Highlight}) {
+        const std::optional<TColor> backColour = colour(style, back);
+        if (!backColour) continue;
+        for (const ColorRole fore : {ColorRole::Text, ColorRole::Link, ColorRole::VisitedLink, ColorRole::ActivatedLink}) {
+            const TColor foreColour = *colour(style, fore);
+            // The highlight is the project's own whenever it is set.
+            const bool own = back == ColorRole::Highlight || foreColour != *colour(defaults, fore) ||
+                             *backColour != *colour(defaults, back);
+            if (theme == Theme::Modern && !own) continue;
+            const double ratio = ContrastRatio(foreColour, *backColour);
+            if (ratio < kMinimumTextContrast) low.push_back({fore, back, ratio});
+        }
+    }
+    return low;
 }
 
 std::vector<std::string> RebuildCss(const StyleSettings& style, Theme theme)

@@ -36,4 +36,20 @@ double ContrastRatio(TColor a, TColor b);
 /// The ratio below which a text colour on a background is hard to read (WCAG 2 AA).
 inline constexpr double kMinimumTextContrast = 4.5;
 
+/// The colours of StyleSettings, by role.
+enum class ColorRole { Background, Text, Link, VisitedLink, ActivatedLink, Highlight };
+
+/// A foreground colour on a background that a visitor reads, with their contrast ratio.
+struct ColorPair {
+    ColorRole fore;
+    ColorRole back;
+    double ratio;
+};
+
+/// The pairs of the page that fall below kMinimumTextContrast: text and each link state on
+/// the background and, when set, on the current page's highlight. In the modern theme a pair
+/// counts only when one of its colours differs from its classic default, since otherwise the
+/// menu's own palette (which meets the ratio) draws it.
+std::vector<ColorPair> LowContrastPairs(const StyleSettings& style, Theme theme);
+
 }  // namespace dendrix

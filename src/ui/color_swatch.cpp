@@ -1,7 +1,9 @@
 #include "color_swatch.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace dendrix::ui {
 
@@ -21,7 +23,7 @@ ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent)
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setAutoFillBackground(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ColorSwatch::setColor(TColor color)
@@ -30,6 +32,32 @@ void ColorSwatch::setColor(TColor color)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(color_));
     setPalette(pal);
+}
+
+void ColorSwatch::keyPressEvent(QKeyEvent* event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void ColorSwatch::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus()) return;
+    // The colour may be anything, so the focus shows as two rings that differ from it and
+    // from each other.
+    QPainter painter(this);
+    const QRect ring = rect().adjusted(2, 2, -3, -3);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(ring);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawRect(ring);
 }
 
 void ColorSwatch::mousePressEvent(QMouseEvent* event)

@@ -11,7 +11,8 @@ namespace dendrix::ui {
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
-/// A flat square filled with a colour; it reacts to the mouse only.
+/// A flat square filled with a colour, clicked like a button: by the mouse, or by Enter or
+/// Space while it has the keyboard focus, which it shows with a focus frame.
 class ColorSwatch : public QFrame {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     TColor color_ = clBlack;

@@ -8,11 +8,15 @@
 #include "error_boundary.h"
 #include "language.h"
 #include "prompts.h"
+#include "styles.h"
 #include "updating_guard.h"
+
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace dendrix::ui {
@@ -122,16 +126,29 @@ ColorsDialog::ColorsDialog(ProjectDocument& document, EditorHost& host, QWidget*
     highlightCheck_->setGeometry(8, 250, 200, 20);
     highlightSwatch_ = MakeSwatch(this, "panHighlightColor", kDefaultHighlight, 212, 250);
     highlightSwatch_->setEnabled(false);
+    themeLabel_ = MakeLabel(this, "lblTheme", texts_.theme, 8, 276);
+    themeBox_ = new QComboBox(this);
+    themeBox_->setObjectName(QStringLiteral("boxTheme"));
+    // In the order of the Theme values.
+    themeBox_->addItems({texts_.classic, texts_.modern});
+    themeBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    contrastLabel_ = MakeLabel(this, "lblContrast", QString(), 8, 300);
+    contrastLabel_->setWordWrap(true);
+    QPalette warning = contrastLabel_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+    contrastLabel_->setPalette(warning);
 
     for (QWidget* w : std::initializer_list<QWidget*>{
              colorsHeading_, stylesHeading_, backSwatch_, textSwatch_, linkSwatch_, visitedLinkSwatch_,
              activatedLinkSwatch_, linkStyleBox_, visitedLinkStyleBox_, activatedLinkStyleBox_})
         w->setProperty(kDesignedX, w->x());
 
-    setTabOrder(linkStyleBox_, visitedLinkStyleBox_);
-    setTabOrder(visitedLinkStyleBox_, activatedLinkStyleBox_);
-    setTabOrder(activatedLinkStyleBox_, rememberFoldersCheck_);
-    setTabOrder(rememberFoldersCheck_, highlightCheck_);
+    // Row by row, each colour before its decoration.
+    const QList<QWidget*> order{backSwatch_,          textSwatch_,         linkSwatch_,          linkStyleBox_,
+                                visitedLinkSwatch_,   visitedLinkStyleBox_, activatedLinkSwatch_,
+                                activatedLinkStyleBox_, rememberFoldersCheck_, highlightCheck_, highlightSwatch_,
+                                themeBox_};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 
     // Every handler runs inside the error boundary and reports to the main window.
     const auto guarded = [this](auto handler) {
@@ -144,6 +161,7 @@ ColorsDialog::ColorsDialog(ProjectDocument& document, EditorHost& host, QWidget*
     connect(highlightCheck_, &QCheckBox::clicked, this, guarded([this] { highlightClicked(); }));
     for (QComboBox* box : {linkStyleBox_, visitedLinkStyleBox_, activatedLinkStyleBox_})
         connect(box, &QComboBox::currentIndexChanged, this, guarded([this, box] { styleChosen(box); }));
+    connect(themeBox_, &QComboBox::currentIndexChanged, this, guarded([this] { themeChosen(); }));
     connect(&document_, &ProjectDocument::settingsChanged, this, [this] {
         showStyle();
         showOptions();
@@ -210,7 +228,20 @@ void ColorsDialog::fitToTexts()
     highlightCheck_->setGeometry(8, y, highlightCheck_->sizeHint().width(), rowHeight);
     highlightSwatch_->move(highlightCheck_->geometry().right() + 5,
                             y + (rowHeight - highlightSwatch_->height()) / 2);
-    setFixedSize(width, y + rowHeight + 6);
+    // The theme, then the contrast warning when there is one.
+    y += rowHeight + 4;
+    const int themeHeight = std::max(rowHeight, themeBox_->sizeHint().height());
+    themeLabel_->setGeometry(8, y + (themeHeight - themeLabel_->sizeHint().height()) / 2,
+                             themeLabel_->sizeHint().width(), themeLabel_->sizeHint().height());
+    themeBox_->setGeometry(themeLabel_->geometry().right() + 1 + kGap, y,
+                           std::max(kListWidth, themeBox_->sizeHint().width()), themeHeight);
+    y += themeHeight;
+    contrastLabel_->setVisible(!contrastLabel_->text().isEmpty());
+    if (contrastLabel_->isVisibleTo(this)) {
+        contrastLabel_->setGeometry(8, y + 4, inner, contrastLabel_->heightForWidth(inner));
+        y = contrastLabel_->geometry().bottom() + 1;
+    }
+    setFixedSize(width, y + 6);
 }
 
 void ColorsDialog::showStyle()
@@ -240,6 +271,52 @@ void ColorsDialog::showOptions()
 {
     UpdatingGuard guard(updating_);
     rememberFoldersCheck_->setChecked(document_.options().RememberFolders);
+    themeBox_->setCurrentIndex(document_.settings().web.theme == Theme::Modern ? 1 : 0);
+    showContrast();
+}
+
+void ColorsDialog::showContrast()
+{
+    const auto name = [this](ColorRole role) {
+        const QLabel* label = role == ColorRole::Background      ? backgroundLabel_
+                              : role == ColorRole::Text          ? textLabel_
+                              : role == ColorRole::Link          ? linkLabel_
+                              : role == ColorRole::VisitedLink   ? visitedLinkLabel_
+                              : role == ColorRole::ActivatedLink ? activatedLinkLabel_
+                                                                 : nullptr;
+        if (!label) return texts_.currentPage;
+        QString text = label->text().trimmed();
+        if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+        return text;
+    };
+    QStringList pairs;
+    for (const ColorPair& pair : LowContrastPairs(document_.style(), document_.settings().web.theme))
+        // Cut, not rounded: 3.998 must not read as the 4.00 it fails to reach.
+        pairs << texts_.contrastPair.arg(name(pair.fore), name(pair.back),
+                                         QString::number(std::floor(pair.ratio * 100) / 100, 'f', 2));
+    const QString text = pairs.isEmpty() ? QString() : texts_.lowContrast.arg(pairs.join(QStringLiteral("; ")));
+    if (text == contrastLabel_->text()) return;
+    contrastLabel_->setText(text);
+    fitToTexts();
+}
+
+void ColorsDialog::themeChosen()
+{
+    if (updating_ || themeBox_->currentIndex() < 0) return;
+    ProjectSettings settings = document_.settings();
+    settings.web.theme = themeBox_->currentIndex() == 1 ? Theme::Modern : Theme::Classic;
+    document_.editSettings(settings, tr("Theme"));
+}
+
+void ColorsDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A tool window has no Cancel button; Esc closes it, as it would a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ColorsDialog::edit(const StyleSettings& style)
@@ -272,6 +349,12 @@ void ColorsDialog::ApplyLanguage(const LanguageFile& lang)
     setWindowTitle(text(42));
     if (lang.count() > 81) rememberFoldersCheck_->setText(text(81));
     if (lang.count() > 82) highlightCheck_->setText(text(82));
+    texts_.apply(lang);
+    themeLabel_->setText(texts_.theme);
+    themeBox_->setItemText(0, texts_.classic);
+    themeBox_->setItemText(1, texts_.modern);
+    contrastLabel_->clear();
+    showContrast();
 }
 
 void ColorsDialog::showCentredOver(QWidget* mainWindow)

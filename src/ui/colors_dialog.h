@@ -1,5 +1,6 @@
 #pragma once
 
+#include "later_texts.h"
 #include "project_settings.h"
 
 #include <QWidget>
@@ -19,10 +20,11 @@ class ColorSwatch;
 class EditorHost;
 class ProjectDocument;
 
-/// The colors dialog: shows the document's five colours and three link decorations, and the
-/// two web options below them (remember open folders, the current page's highlight colour);
-/// each change is one undoable edit of the document. A tool window of the main window, hidden
-/// after creation, never modal.
+/// The colors dialog: shows the document's five colours and three link decorations, the two
+/// web options below them (remember open folders, the current page's highlight colour) and
+/// the menu's theme, and warns of colour pairs too faint to read; each change is one
+/// undoable edit of the document. A tool window of the main window, hidden after creation,
+/// never modal; Esc closes it.
 class ColorsDialog : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     /// shows it without blocking, in front.
     void showCentredOver(QWidget* mainWindow);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void applyLanguageFile();
     QComboBox* makeStyleList(QWidget* parent, const char* name, int x, int y);
@@ -45,6 +50,8 @@ private:
     void fitToTexts();
     void showStyle();
     void showOptions();
+    void showContrast();
+    void themeChosen();
     void pickColor(ColorSwatch* swatch);
     void styleChosen(QComboBox* box);
     void rememberFoldersClicked();
@@ -76,6 +83,10 @@ private:
     QCheckBox* rememberFoldersCheck_ = nullptr;
     QCheckBox* highlightCheck_ = nullptr;
     ColorSwatch* highlightSwatch_ = nullptr;
+    QLabel* themeLabel_ = nullptr;
+    QComboBox* themeBox_ = nullptr;
+    QLabel* contrastLabel_ = nullptr;
+    LaterTexts texts_;
 };
 
 }  // namespace dendrix::ui

@@ -9,6 +9,8 @@
 #include "updating_guard.h"
 #include "widget_factory.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +104,15 @@ bool GlobalOptionsPanel::applyLanguageLine(int line, const QString& text)
         default:
             return false;
     }
+}
+
+void GlobalOptionsPanel::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    if (!colorsButton_) return;  // still being built
+    // The frame name takes what a wider panel adds; the colours button keeps to the right edge.
+    frameEdit_->resize(std::max(20, width() - 8 - frameEdit_->x()), frameEdit_->height());
+    colorsButton_->move(width() - 36, colorsButton_->y());
 }
 
 void GlobalOptionsPanel::fitLabels()

@@ -3,6 +3,7 @@
 #include "association_prompt.h"
 #include "colors_dialog.h"
 #include "edit_keys.h"
+#include "errors.h"
 #include "find_bar.h"
 #include "global_options_panel.h"
 #include "held_key.h"
@@ -10,14 +11,17 @@
 #include "node_tree_view.h"
 #include "pictures.h"
 #include "project_document.h"
+#include "project_settings_dialog.h"
 #include "property_panel.h"
 #include "prompts.h"
 #include "recent_projects.h"
+#include "registry.h"
 #include "tree_editor.h"
 #include "widget_factory.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGroupBox>
@@ -26,13 +30,19 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 static void InitUiResources()
@@ -48,8 +58,17 @@ namespace {
 constexpr int kClientWidth = 582;
 constexpr int kClientHeight = 452;
 const QRect kTreePlace(3, 8, 235, 441);
-// The window may not be made smaller than this, frame included.
-constexpr QSize kMinimumOuterSize(446, 450);
+// The right-hand column at the designed size, in the client area; the splitter's handle fills
+// the gap between it and the tree.
+const QRect kColumnPlace(244, 8, 334, 441);
+constexpr int kHandleWidth = kColumnPlace.left() - kTreePlace.right() - 1;
+constexpr int kTreeMinimumWidth = 80;
+// The window may not be made smaller than this, frame included: the column scrolls, so the
+// window still fits a 1280x800 screen at twice the scale.
+constexpr QSize kMinimumOuterSize(446, 300);
+
+const std::string kWindowKey = "Software\\Corvane\\Dendrix\\Window";
+const std::string kTreeWidthName = "TreeWidth";
 
 QFont FormFont()
 {
@@ -96,7 +115,7 @@ MainWindow::MainWindow(Prompts& prompts, const QString& appDir, QWidget* parent)
     createShortcuts();
     createMenus();
     // The window grows by the menu bar's height; the client area keeps its designed size.
-    resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
+    resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height() + statusBar_->sizeHint().height());
     propertyPanel_->scanCustomImages();
     // A failure here leaves the window created and usable.
     guarded([this] {
@@ -130,8 +149,31 @@ void MainWindow::createControls()
     central_ = new QWidget(this);
     central_->setObjectName(QStringLiteral("centralWidget"));
     central_->resize(kClientWidth, kClientHeight);
+    splitter_ = new QSplitter(Qt::Horizontal, central_);
+    splitter_->setObjectName(QStringLiteral("splitter"));
+    splitter_->setHandleWidth(kHandleWidth);
+    splitter_->setChildrenCollapsible(false);
+    treePane_ = new QWidget(splitter_);
+    treePane_->setObjectName(QStringLiteral("treePane"));
+    treePane_->setMinimumWidth(kTreeMinimumWidth);
+    columnScroll_ = new QScrollArea(splitter_);
+    columnScroll_->setObjectName(QStringLiteral("propertyScroll"));
+    columnScroll_->setFrameShape(QFrame::NoFrame);
+    columnScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    columnScroll_->setWidgetResizable(true);
+    // The controls inside take the focus, not the area around them.
+    columnScroll_->setFocusPolicy(Qt::NoFocus);
+    column_ = new QWidget;
+    column_->setObjectName(QStringLiteral("propertyColumn"));
+    column_->setMinimumSize(kColumnPlace.size());
+    columnScroll_->setWidget(column_);
+    column_->installEventFilter(this);
+    treePane_->installEventFilter(this);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 1);
+    treeBase_ = kTreePlace.width();
 
-    addFolderButton_ = MakeButton(central_, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
+    addFolderButton_ = MakeButton(column_, "btnAddFolder", tr("New Folder"), {245, 8, 100, 29});
     addFolderButton_->setIcon(ButtonIcon(ButtonPicture::AddFolder));
     addFolderButton_->setIconSize({20, 20});
     addFolderButton_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -139,13 +181,13 @@ void MainWindow::createControls()
     addFolderMenu_->setObjectName(QStringLiteral("popUpAddFolder"));
     importAction_ = addFolderMenu_->addAction(tr("Import..."));
     importAction_->setObjectName(QStringLiteral("mnuImport"));
-    addDocumentButton_ = MakeButton(central_, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
+    addDocumentButton_ = MakeButton(column_, "btnAddDoc", tr("Document"), {362, 8, 100, 29});
     addDocumentButton_->setIcon(ButtonIcon(ButtonPicture::AddDocument));
     addDocumentButton_->setIconSize({20, 20});
-    removeButton_ = MakeButton(central_, "btnRemove", tr("Remove"), {478, 8, 100, 29});
+    removeButton_ = MakeButton(column_, "btnRemove", tr("Remove"), {478, 8, 100, 29});
     removeButton_->setIcon(ButtonIcon(ButtonPicture::Remove));
 
-    treeView_ = new NodeTreeView(central_);
+    treeView_ = new NodeTreeView(treePane_);
     treeView_->setObjectName(QStringLiteral("Tree2"));
     treeView_->setGeometry(kTreePlace);
     treeEditor_ = new TreeEditor(*document_, *treeView_, prompts_, messages_, this);
@@ -163,10 +205,10 @@ void MainWindow::createControls()
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     treeView_->setPalette(treePalette);
 
-    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, central_);
-    optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, central_);
+    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, column_);
+    optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, column_);
 
-    projectGroup_ = new QGroupBox(tr(" Project "), central_);
+    projectGroup_ = new QGroupBox(tr(" Project "), column_);
     PlaceGroup(projectGroup_, "GroupBox3", {500, 202, 76, 73});
     newButton_ = MakeButton(projectGroup_, "btnNew", tr("New"), {10, 17, 57, 19});
     openButton_ = MakeButton(projectGroup_, "btnOPEN", {}, {8, 40, 28, 28});
@@ -188,14 +230,14 @@ void MainWindow::createControls()
     saveAsAction_ = saveMenu_->addAction(tr("Save As..."));
     saveAsAction_->setObjectName(QStringLiteral("mnuSaveAs"));
 
-    buildTestButton_ = MakeButton(central_, "btnBuild_Test", tr("Build and Test"), {247, 293, 106, 30});
+    buildTestButton_ = MakeButton(column_, "btnBuild_Test", tr("Build and Test"), {247, 293, 106, 30});
     buildTestButton_->setIcon(ButtonIcon(ButtonPicture::BuildTest));
-    buildButton_ = MakeButton(central_, "btnBuild", tr("Build"), {359, 293, 106, 30});
+    buildButton_ = MakeButton(column_, "btnBuild", tr("Build"), {359, 293, 106, 30});
     buildButton_->setIcon(ButtonIcon(ButtonPicture::Build));
-    browseOutButton_ = MakeButton(central_, "btnBrowseOUT", tr("Browse \"Out\""), {471, 293, 106, 30});
+    browseOutButton_ = MakeButton(column_, "btnBrowseOUT", tr("Browse \"Out\""), {471, 293, 106, 30});
     browseOutButton_->setIcon(ButtonIcon(ButtonPicture::BrowseOut));
 
-    helpPanel_ = new QFrame(central_);
+    helpPanel_ = new QFrame(column_);
     helpPanel_->setObjectName(QStringLiteral("panelHelp"));
     helpPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     helpPanel_->setGeometry(247, 328, 331, 90);
@@ -210,23 +252,37 @@ void MainWindow::createControls()
     helpText_->setPalette(memoPalette);
     helpText_->setPlainText(HelpPanelText());
 
-    helpButton_ = MakeButton(central_, "btnMoreHelp", tr("Help"), {473, 422, 104, 26});
+    helpButton_ = MakeButton(column_, "btnMoreHelp", tr("Help"), {473, 422, 104, 26});
     helpButton_->setFont(HelpButtonFont());
 
-    // Keyboard order.
-    QList<QWidget*> order{addFolderButton_, addDocumentButton_, removeButton_};
+    // The find field stands over the tree while it is open.
+    findBar_ = new FindBar(treePane_);
+
+    // The status bar says what Build and Remove did; after a build it offers the page.
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("statusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    openPageButton_ = new QPushButton(laterTexts_.openPage, statusBar_);
+    openPageButton_->setObjectName(QStringLiteral("btnOpenPage"));
+    openPageButton_->setFlat(true);
+    openPageButton_->setAutoDefault(false);
+    openPageButton_->setCursor(Qt::PointingHandCursor);
+    statusBar_->addPermanentWidget(openPageButton_);
+    openPageButton_->hide();
+
+    // Keyboard order: the tree (with its find field) on the left, then the column from the
+    // top, then the status bar.
+    QList<QWidget*> order{findBar_, treeView_, addFolderButton_, addDocumentButton_, removeButton_};
     order << propertyPanel_->tabOrder() << optionsPanel_->tabOrder();
-    order << QList<QWidget*>{newButton_,       openButton_,  saveButton_, buildTestButton_, buildButton_,
-                             browseOutButton_, helpText_,    helpButton_, treeView_};
+    order << QList<QWidget*>{newButton_,       openButton_, saveButton_, buildTestButton_, buildButton_,
+                             browseOutButton_, helpText_,   helpButton_, openPageButton_};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 
+    // The designed places, in the client area; the column shows them shifted to its origin.
     for (QWidget* w : QList<QWidget*>{addFolderButton_, addDocumentButton_, removeButton_, propertyPanel_,
                                       optionsPanel_, projectGroup_, buildTestButton_, buildButton_,
                                       browseOutButton_, helpPanel_, helpButton_})
         rightColumn_.emplace_back(w, w->geometry());
-
-    // The find field stands over the tree while it is open.
-    findBar_ = new FindBar(central_);
 }
 
 template <class Sender, class Signal, class Handler>
@@ -269,6 +325,15 @@ void MainWindow::connectHandlers()
     connectGuarded(findBar_, &FindBar::findRequested,
                    [&editor](const QString& text, bool next) { editor.findNext(text, next); });
     connectGuarded(findBar_, &FindBar::closeRequested, [this] { closeFind(); });
+    connectGuarded(openPageButton_, &QPushButton::clicked,
+                   [this] { prompts_.shellOpen(outputFolder() + QStringLiteral("/index.html")); });
+    connect(&editor, &TreeEditor::removed, this, &MainWindow::showRemoved);
+    connect(splitter_, &QSplitter::splitterMoved, this, &MainWindow::treeWidthDragged);
+    // What the bar said was about the project before.
+    connect(document_, &ProjectDocument::replaced, this, [this] {
+        statusBar_->clearMessage();
+        openPageButton_->hide();
+    });
 
     PropertyPanel& panel = *propertyPanel_;
     connect(&editor, &TreeEditor::nodeShown, &panel, [&panel](TreeNode* node) { panel.showNode(node); });
@@ -331,6 +396,11 @@ void MainWindow::showEvent(QShowEvent* event)
     shownOnce_ = true;
     if (const QScreen* screen = this->screen()) {
         const QRect desktop = screen->availableGeometry();
+        // A screen smaller than the designed window (a laptop at twice the scale) gets a
+        // smaller one, down to the minimum; the column scrolls.
+        const QSize frame = frameGeometry().size() - size();
+        const QSize room = (desktop.size() - frame).expandedTo(minimumSize());
+        if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
         const QSize outer = frameGeometry().size();
         move(desktop.center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
@@ -347,7 +417,8 @@ void MainWindow::applyMinimumOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize wanted =
-        (kMinimumOuterSize + QSize(0, menuBar_->sizeHint().height()) - frame).expandedTo(QSize(0, 0));
+        (kMinimumOuterSize + QSize(0, menuBar_->sizeHint().height() + statusBar_->sizeHint().height()) - frame)
+            .expandedTo(QSize(0, 0));
     if (minimumSize() != wanted) setMinimumSize(wanted);
 }
 
@@ -360,6 +431,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    storeTreeWidth();
     emit closed();
 }
 
@@ -372,20 +444,109 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::layoutControls()
 {
     const int menuHeight = menuBar_->sizeHint().height();
+    const int statusHeight = statusBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, width(), menuHeight);
-    central_->setGeometry(0, menuHeight, width(), height() - menuHeight);
-    // The tree follows all four edges; the right-hand column follows the right edge only.
-    const int dx = central_->width() - kClientWidth;
-    const int dy = central_->height() - kClientHeight;
-    const QRect tree = kTreePlace.adjusted(0, 0, dx, dy);
-    if (findBar_->isVisibleTo(central_)) {
+    statusBar_->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    central_->setGeometry(0, menuHeight, width(), height() - menuHeight - statusHeight);
+    // The splitter keeps the designed margins around the tree and the column.
+    splitter_->setGeometry(kTreePlace.left(), kTreePlace.top(),
+                           central_->width() - kTreePlace.left() - (kClientWidth - kColumnPlace.right() - 1),
+                           central_->height() - kTreePlace.top() - (kClientHeight - kTreePlace.bottom() - 1));
+    shareWidth();
+    layoutTreePane();
+}
+
+void MainWindow::layoutTreePane()
+{
+    const QRect pane = treePane_->rect();
+    if (findBar_->isVisibleTo(treePane_)) {
         const int findHeight = findBar_->sizeHint().height();
-        findBar_->setGeometry(tree.x(), tree.y(), tree.width(), findHeight);
-        treeView_->setGeometry(tree.adjusted(0, findHeight + 2, 0, 0));
+        findBar_->setGeometry(0, 0, pane.width(), findHeight);
+        treeView_->setGeometry(pane.adjusted(0, findHeight + 2, 0, 0));
     } else {
-        treeView_->setGeometry(tree);
+        treeView_->setGeometry(pane);
     }
-    for (const auto& [widget, place] : rightColumn_) widget->setGeometry(place.translated(dx, 0));
+}
+
+void MainWindow::shareWidth()
+{
+    // Lower than the column, the column scrolls; its scroll bar must not hide its right edge.
+    const bool scrolls = splitter_->height() < kColumnPlace.height();
+    const int columnMinimum = kColumnPlace.width() + (scrolls ? columnScroll_->verticalScrollBar()->sizeHint().width() : 0);
+    if (columnScroll_->minimumWidth() != columnMinimum) columnScroll_->setMinimumWidth(columnMinimum);
+    const int total = splitter_->width() - kHandleWidth;
+    const int extra = total - kTreePlace.width() - kColumnPlace.width();
+    // Half of what the window adds (or takes) goes to each side.
+    const int tree = std::max(kTreeMinimumWidth, std::min(treeBase_ + extra / 2, total - columnMinimum));
+    splitter_->setSizes({tree, std::max(0, total - tree)});
+    // The splitter resizes its children itself only once it is shown.
+    treePane_->setGeometry(0, 0, tree, splitter_->height());
+    columnScroll_->setGeometry(tree + kHandleWidth, 0, std::max(0, total - tree), splitter_->height());
+}
+
+void MainWindow::treeWidthDragged()
+{
+    const int total = splitter_->width() - kHandleWidth;
+    const int extra = total - kTreePlace.width() - kColumnPlace.width();
+    treeBase_ = treePane_->width() - extra / 2;
+}
+
+void MainWindow::layoutColumn()
+{
+    // What the column has beyond its designed size: the panels, the fields and the help panel
+    // widen, the help panel takes the height, and what stands right of them moves along.
+    const int dx = std::max(0, column_->width() - kColumnPlace.width());
+    const int dy = std::max(0, column_->height() - kColumnPlace.height());
+    for (const auto& [widget, designed] : rightColumn_) {
+        QRect place = designed.translated(-kColumnPlace.topLeft());
+        if (widget == propertyPanel_ || widget == optionsPanel_) place.setWidth(place.width() + dx);
+        if (widget == projectGroup_) place.translate(dx, 0);
+        if (widget == helpPanel_) place.setSize(place.size() + QSize(dx, dy));
+        if (widget == helpButton_) place.translate(dx, dy);
+        widget->setGeometry(place);
+    }
+    helpText_->setGeometry(helpPanel_->rect().adjusted(2, 2, -2, -2));
+}
+
+void MainWindow::useRecentProjects(Registry& registry)
+{
+    recent_ = std::make_unique<RecentProjects>(registry);
+    registry_ = &registry;
+    try {
+        const std::string stored = registry.readString(Hive::CurrentUser, kWindowKey, kTreeWidthName);
+        bool ok = false;
+        const int width = QString::fromStdString(stored).toInt(&ok);
+        if (ok && width >= kTreeMinimumWidth && width <= 16384) treeBase_ = width;
+    } catch (const Error&) {
+        // A width stored as another type is no width; the designed one stays.
+    }
+    layoutControls();
+}
+
+void MainWindow::storeTreeWidth()
+{
+    if (!registry_) return;
+    try {
+        registry_->writeString(Hive::CurrentUser, kWindowKey, kTreeWidthName, std::to_string(treeBase_));
+    } catch (const Error&) {
+        // Only the convenience is lost; the window closes as asked.
+    }
+}
+
+void MainWindow::showBuilt(std::size_t entries)
+{
+    statusBar_->showMessage(
+        laterTexts_.built.arg(entries).arg(QDir::toNativeSeparators(outputFolder())));
+    openPageButton_->setText(laterTexts_.openPage);
+    openPageButton_->show();
+}
+
+void MainWindow::showRemoved(const QString& caption)
+{
+    const QAction* undo = command("actUndo");
+    const QString keys = undo && !undo->shortcut().isEmpty() ? undo->shortcut().toString(QKeySequence::NativeText)
+                                                            : QStringLiteral("Ctrl+Z");
+    statusBar_->showMessage(laterTexts_.removed.arg(caption, keys));
 }
 
 namespace {
@@ -444,6 +605,7 @@ void MainWindow::fitTexts()
     propertyPanel_->fitLabels();
     optionsPanel_->fitLabels();
     layoutControls();
+    layoutColumn();
 }
 
 QAction* MainWindow::addCommand(const char* name, const QList<QKeySequence>& keys, std::function<void()> handler)

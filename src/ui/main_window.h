@@ -2,6 +2,7 @@
 
 #include "app_folder.h"
 #include "editor_host.h"
+#include "later_texts.h"
 #include "main_messages.h"
 #include "project_document.h"
 #include "property_panel.h"
@@ -24,6 +25,9 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
 
 namespace dendrix {
 class LanguageFile;
@@ -44,6 +48,7 @@ class HeldKey;
 class NodeTreeView;
 class ProjectDocument;
 class PropertyPanel;
+class ProjectSettingsDialog;
 class Prompts;
 class RecentProjects;
 class TreeEditor;
@@ -77,7 +82,8 @@ public:
     QString outputFolder() const;
     /// The command line's arguments after the program name; the first is opened once shown.
     void setStartupArguments(QStringList arguments) { startupArguments_ = std::move(arguments); }
-    /// Keeps the list of recent projects in `registry`, which must outlive this window.
+    /// Keeps the list of recent projects in `registry`, which must outlive this window; the
+    /// width the author gave the tree is kept there too.
     void useRecentProjects(Registry& registry);
 
     /// The colors dialog, hidden until shown; created on first use (start-up creates it after
@@ -85,6 +91,12 @@ public:
     ColorsDialog& colorsDialog();
     /// The colors dialog if it has been created; null before.
     ColorsDialog* colorsDialogIfCreated() const;
+    /// The Project Settings dialog, created on first use.
+    ProjectSettingsDialog& settingsDialog();
+    /// Shows the Project Settings dialog over the window; its OK is one undoable edit.
+    void showSettings();
+    /// The texts of the status bar and of the later dialogs, after the language file.
+    const LaterTexts& laterTexts() const { return laterTexts_; }
     /// The association prompt; null until createAssociationPrompt.
     AssociationPrompt* associationPrompt() const;
     /// Creates the association prompt, hidden, under the version text in force; it is offered
@@ -173,6 +185,14 @@ private:
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
     void layoutControls();
+    // Shares the splitter's width between the tree and the column, as the author left it.
+    void shareWidth();
+    void layoutColumn();
+    void layoutTreePane();
+    void treeWidthDragged();
+    void storeTreeWidth();
+    void showBuilt(std::size_t entries);
+    void showRemoved(const QString& caption);
     // Widens a row's buttons and labels to their texts, within the designed column.
     void fitTexts();
     void applyMinimumOuterSize();
@@ -209,7 +229,19 @@ private:
     QMenu* treeMenu_ = nullptr;
     std::vector<std::pair<QAction*, int>> menuTexts_;  // each menu entry with its text's number
     QStringList menuLines_;                             // the menus' texts in force
+    LaterTexts laterTexts_;
     QWidget* central_ = nullptr;                        // the designed client area below the menus
+    QSplitter* splitter_ = nullptr;
+    QWidget* treePane_ = nullptr;
+    QScrollArea* columnScroll_ = nullptr;
+    QWidget* column_ = nullptr;  // the right-hand column, in its scroll area
+    QStatusBar* statusBar_ = nullptr;
+    QPushButton* openPageButton_ = nullptr;
+    QPointer<ProjectSettingsDialog> settingsDialog_;
+    Registry* registry_ = nullptr;
+    // The tree's width at the designed size; the splitter shares what the window adds or takes
+    // evenly between the tree and the column.
+    int treeBase_ = 0;
     NodeTreeView* treeView_ = nullptr;
     FindBar* findBar_ = nullptr;
     QPushButton* addFolderButton_ = nullptr;
@@ -236,7 +268,7 @@ private:
     QPixmap savedPicture_;
     QPixmap notSavedPicture_;
 
-    std::vector<std::pair<QWidget*, QRect>> rightColumn_;  // each control with its designed place
+    std::vector<std::pair<QWidget*, QRect>> rightColumn_;  // each control with its designed place (client area)
     bool shownOnce_ = false;
 };
 

@@ -96,6 +96,9 @@ void MainWindow::applyLanguage()
     // The language's locale ("de"): Qt's own dialogs and buttons speak it too. Without one
     // they speak English.
     InstallQtTranslation(lang.count() > 115 ? text(115).trimmed() : QString());
+    // The status bar's and the later dialogs' texts, from the line after the locale.
+    laterTexts_.apply(lang);
+    openPageButton_->setText(laterTexts_.openPage);
 }
 
 }  // namespace dendrix::ui

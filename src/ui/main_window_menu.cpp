@@ -46,7 +46,7 @@ void MainWindow::createMenus()
     addCommand("actNewDocument", {QKeySequence(Qt::Key_Insert)}, [&editor] { editor.addDocument(); });
     addCommand("actImport", {}, [this] { importSite(); });
     addCommand("actOpenOutput", {}, [this] { browseOutFolder(); });
-    addCommand("actSettings", {}, [this] { showColors(); });
+    addCommand("actSettings", {}, [this] { showSettings(); });
     addCommand("actHelp", StandardKeys(QKeySequence::HelpContents, {QKeySequence(Qt::Key_F1)}),
                [this] { openHelp(); });
     addCommand("actAbout", {}, [this] { prompts_.message(this, menuText(AboutMessage).arg(version_)); });
@@ -141,6 +141,9 @@ void MainWindow::applyMenuLanguage(const LanguageFile& lang)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // The splitter resizes the two panes; what stands in them follows.
+    if (watched == column_ && event->type() == QEvent::Resize) layoutColumn();
+    if (watched == treePane_ && event->type() == QEvent::Resize) layoutTreePane();
     if (event->type() == QEvent::ContextMenu && (watched == treeView_ || watched == treeView_->viewport())) {
         const auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         QPoint at = menuEvent->globalPos();

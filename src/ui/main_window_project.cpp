@@ -15,6 +15,7 @@
 #include "recent_projects.h"
 #include "tree_model.h"
 #include "project_document.h"
+#include "project_settings_dialog.h"
 #include "property_panel.h"
 #include "tree_editor.h"
 
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <initializer_list>
 #include <vector>
@@ -78,11 +80,6 @@ void MainWindow::setCaptions(const QString& caption)
 
 // ---------------------------------------------------------------------------------------------
 // Recent projects
-
-void MainWindow::useRecentProjects(Registry& registry)
-{
-    recent_ = std::make_unique<RecentProjects>(registry);
-}
 
 void MainWindow::rememberProject()
 {
@@ -307,7 +304,11 @@ void MainWindow::build(bool thenOpen)
         return;
     }
     BuildBusy busy{buildTestButton_, buildButton_, browseOutButton_};
+    // A failed build says so in its error box only; the bar no longer claims the last one.
+    statusBar_->clearMessage();
+    openPageButton_->hide();
     BuildProject(document_->tree(), document_->settings(), FileSystemPath(document_->fileName()), appFolder_);
+    showBuilt(document_->tree().count());
     if (thenOpen) prompts_.shellOpen(outputFolder() + QStringLiteral("/index.html"));
 }
 
@@ -326,6 +327,17 @@ void MainWindow::recoverOutput()
 void MainWindow::showColors()
 {
     colorsDialog().showCentredOver(this);
+}
+
+ProjectSettingsDialog& MainWindow::settingsDialog()
+{
+    if (!settingsDialog_) settingsDialog_ = new ProjectSettingsDialog(*document_, *this, this);
+    return *settingsDialog_;
+}
+
+void MainWindow::showSettings()
+{
+    settingsDialog().edit();
 }
 
 }  // namespace dendrix::ui

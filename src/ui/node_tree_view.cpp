@@ -210,6 +210,32 @@ void NodeTreeView::paintEvent(QPaintEvent* event)
     p.drawRect(visualRect(hover_).adjusted(0, 0, -1, -1));
 }
 
+bool NodeTreeView::event(QEvent* event)
+{
+    const bool done = QTreeView::event(event);
+    // The selection looks the same with and without the focus, so the view's frame tells
+    // where the keys go; drawn on the frame, it hides no row.
+    if (event->type() == QEvent::Paint && hasFocus() && frameWidth() > 0) {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Highlight));
+        p.setBrush(Qt::NoBrush);
+        for (int ring = 0; ring < frameWidth(); ++ring) p.drawRect(rect().adjusted(ring, ring, -1 - ring, -1 - ring));
+    }
+    return done;
+}
+
+void NodeTreeView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    update();
+}
+
+void NodeTreeView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    update();
+}
+
 namespace {
 
 QColor Between(const QColor& from, const QColor& to, qreal share)

@@ -50,6 +50,9 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     /// Dotted lines and plus/minus boxes below the top level, as a navigation tree looks.
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;

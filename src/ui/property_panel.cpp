@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace dendrix::ui {
@@ -238,6 +240,17 @@ bool PropertyPanel::applyLanguageLine(int line, const QString& text)
 void PropertyPanel::fitLabels()
 {
     for (QLabel* label : {captionLabel_, linkLabel_, targetLabel_, stateLabel_, imageLabel_}) label->adjustSize();
+}
+
+void PropertyPanel::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    if (!browseLinkButton_) return;  // still being built
+    // The fields keep their right margins, so a wider panel gives them the room.
+    const auto stretch = [this](QWidget* w, int margin) { w->resize(std::max(20, width() - margin - w->x()), w->height()); };
+    for (QWidget* w : std::initializer_list<QWidget*>{captionEdit_, targetBox_, stateBox_, imageBox_}) stretch(w, 8);
+    stretch(linkEdit_, 31);
+    browseLinkButton_->move(width() - 29, browseLinkButton_->y());
 }
 
 QList<QWidget*> PropertyPanel::tabOrder() const

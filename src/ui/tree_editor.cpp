@@ -289,6 +289,7 @@ void TreeEditor::removeSelected()
     }
     if (node->level() == 0 && prompts_.askYesNo(window_, messages_.RemoveRoot) != Answer::Yes) return;
     TreeNode* next = neighbourAfterRemoval(node);
+    const QString caption = ToQt(node->caption());
     document_.endTyping();
     auto* command = new RemoveSubtreeCommand(document_, tr("Remove"), node);
     ViewState before;
@@ -303,6 +304,7 @@ void TreeEditor::removeSelected()
         emit nodeShown(next);
     else
         emit nothingShown(false);
+    emit removed(caption);
 }
 
 void TreeEditor::rename(TreeNode* node, const QString& text)

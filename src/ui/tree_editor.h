@@ -84,6 +84,8 @@ signals:
     void captionRenamed(const QString& caption);
     /// The caption field is where the author types next.
     void captionFocusWanted();
+    /// A node and its subtree were removed, as one undoable step.
+    void removed(const QString& caption);
 
 private:
     template <class Handler>

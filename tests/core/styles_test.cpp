@@ -134,6 +134,31 @@ TEST(Styles, ContrastRatioFollowsWcag)
     EXPECT_GE(ContrastRatio(0x767676, clWhite), kMinimumTextContrast);
 }
 
+TEST(Styles, LowContrastPairsNameWhatAVisitorCannotRead)
+{
+    // Classic defaults: only the red hover on white fails.
+    const StyleSettings defaults;
+    const auto classic = LowContrastPairs(defaults, Theme::Classic);
+    ASSERT_EQ(classic.size(), 1u);
+    EXPECT_EQ(classic[0].fore, ColorRole::ActivatedLink);
+    EXPECT_EQ(classic[0].back, ColorRole::Background);
+    EXPECT_NEAR(classic[0].ratio, 3.998, 0.001);
+    // Modern draws its own palette where the project keeps the classic colours.
+    EXPECT_TRUE(LowContrastPairs(defaults, Theme::Modern).empty());
+
+    // A colour of the project's own counts in modern too, and so does every pair on a highlight
+    // (red on black passes, blue on black does not).
+    StyleSettings own;
+    own.LinkColor = 0x777777;
+    own.HighlightColor = clBlack;
+    std::vector<std::pair<ColorRole, ColorRole>> found;
+    for (const ColorPair& p : LowContrastPairs(own, Theme::Modern)) found.emplace_back(p.fore, p.back);
+    EXPECT_EQ(found, (std::vector<std::pair<ColorRole, ColorRole>>{
+                         {ColorRole::Link, ColorRole::Background},
+                         {ColorRole::Text, ColorRole::Highlight},
+                         {ColorRole::VisitedLink, ColorRole::Highlight}}));
+}
+
 // One row per text: what each of the three integer forms makes of it.
 struct IntCase {
     const char* text;

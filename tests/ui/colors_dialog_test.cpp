@@ -106,7 +106,11 @@ private slots:
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(form->windowTitle(), QStringLiteral("Colors and Styles"));
-        QCOMPARE(form->size(), QSize(301, 276));
+        // The designed width; the theme row and the contrast warning (the classic hover red on
+        // white) stand below the designed rows.
+        QCOMPARE(form->width(), 301);
+        QVERIFY(child<QComboBox>("boxTheme")->y() > child<QCheckBox>("chkHighlight")->geometry().bottom());
+        QVERIFY(child<QLabel>("lblContrast")->geometry().bottom() < form->height());
 
         QCOMPARE(css(), kDefaultCss);
         QVERIFY(host->savedCalls.isEmpty());
@@ -167,7 +171,7 @@ private slots:
         for (const auto& s : swatches) {
             auto* swatch = child<ColorSwatch>(s.name);
             QCOMPARE(swatch->geometry(), QRect(s.pos, QSize(20, 20)));
-            QCOMPARE(swatch->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(swatch->focusPolicy(), Qt::StrongFocus);
         }
         QCOMPARE(child<QComboBox>("boxLinkStyle")->geometry().topLeft(), QPoint(182, 99));
         QCOMPARE(child<QComboBox>("boxVisitedLinkStyle")->pos(), QPoint(181, 132));
@@ -175,22 +179,31 @@ private slots:
         QCOMPARE(child<QComboBox>("boxLinkStyle")->width(), 100);
     }
 
-    // The three lists take the focus in the order link, visited, activated, then the two web
-    // option boxes; the swatches never do.
+    // Tab goes row by row, each colour before its decoration, then the web options and the
+    // theme, and around; the highlight's swatch only while it is on.
     void keyboardOrder()
     {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QWidget* w = child<QComboBox>("boxLinkStyle");
-        QStringList order;
-        for (int i = 0; i < 5; ++i) {
-            order << w->objectName();
-            w = w->nextInFocusChain();
-            while (w->focusPolicy() == Qt::NoFocus) w = w->nextInFocusChain();
-        }
-        QCOMPARE(order, QStringList({"boxLinkStyle", "boxVisitedLinkStyle", "boxActivatedLinkStyle",
-                                     "chkRememberFolders", "chkHighlight"}));
-        QCOMPARE(w->objectName(), QStringLiteral("boxLinkStyle"));
+        const auto order = [this] {
+            QWidget* w = child<ColorSwatch>("panBackColor");
+            QStringList names;
+            do {
+                names << w->objectName();
+                w = w->nextInFocusChain();
+                while (w->focusPolicy() == Qt::NoFocus || !w->isEnabled()) w = w->nextInFocusChain();
+            } while (w != child<ColorSwatch>("panBackColor") && names.size() < 20);
+            return names;
+        };
+        const QStringList designed{"panBackColor",        "panTextColor",          "panLinkColor",
+                                   "boxLinkStyle",        "panVisitedLinkColor",   "boxVisitedLinkStyle",
+                                   "panActivatedLinkColor", "boxActivatedLinkStyle", "chkRememberFolders",
+                                   "chkHighlight",        "boxTheme"};
+        QCOMPARE(order(), designed);
+        child<QCheckBox>("chkHighlight")->click();
+        QStringList withHighlight = designed;
+        withHighlight.insert(withHighlight.indexOf("boxTheme"), "panHighlightColor");
+        QCOMPARE(order(), withHighlight);
     }
 
     // Each swatch is preset with its own colour and feeds exactly its own rule line.
@@ -325,10 +338,12 @@ private slots:
     {
         QTest::addColumn<QRect>("main");
         QTest::addColumn<QPoint>("expected");
-        // frames 586x456 and 305x280: 98 + 281/2, 48 + 176/2
-        QTest::newRow("odd difference") << QRect(100, 50, 582, 452) << QPoint(98 + 140, 48 + 88);
-        // frames 204x105 and 305x280: 498 - 101/2, 398 - 175/2
-        QTest::newRow("smaller main") << QRect(500, 400, 200, 101) << QPoint(498 - 50, 398 - 87);
+        // The dialog's frame is 305x336 with the theme row and the classic colours' contrast
+        // warning below the designed rows.
+        // frames 586x456 and 305x336: 98 + 281/2, 48 + 120/2
+        QTest::newRow("odd difference") << QRect(100, 50, 582, 452) << QPoint(98 + 140, 48 + 60);
+        // frames 204x105 and 305x336: 498 - 101/2, 398 - 231/2
+        QTest::newRow("smaller main") << QRect(500, 400, 200, 101) << QPoint(498 - 50, 398 - 115);
     }
 
     void showCentredOver()
@@ -345,7 +360,7 @@ private slots:
         QVERIFY(form->isVisible());
         QVERIFY(!form->isModal());
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(form->frameGeometry(), QRect(expected, QSize(305, 280)));
+        QCOMPARE(form->frameGeometry(), QRect(expected, QSize(305, 336)));
 
         // Pressing the button again while it is shown moves it back and keeps it shown.
         form->move(0, 0);

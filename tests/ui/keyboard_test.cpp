@@ -228,7 +228,7 @@ void KeyboardTest::findField()
     QTest::keyClick(controls(e).find, Qt::Key_Escape);
     QVERIFY(!controls(e).find->isVisible());
     QCOMPARE(e->document().tree().count(), std::size_t(5));
-    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235, 441));
+    QCOMPARE(test::DesignedPlace(controls(e).tree), QRect(3, 8, 235, 441));
     QVERIFY(!e->document().undoStack().canUndo());
 }
 

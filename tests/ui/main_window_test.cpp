@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <memory>
@@ -87,6 +88,7 @@ struct Editor {
         return out.join(' ');
     }
     int menuHeight() { return form->findChild<QMenuBar*>(QStringLiteral("menuBar"))->height(); }
+    int statusHeight() { return form->findChild<QStatusBar*>(QStringLiteral("statusBar"))->height(); }
     QImage saveButtonImage() { return controls(form).save->icon().pixmap(22, 20).toImage(); }
 };
 
@@ -207,7 +209,7 @@ void MainWindowTest::controlsAtStart()
         if (auto* t = qobject_cast<QLineEdit*>(w)) shown = t->text();
         QCOMPARE(shown, text);
     }
-    if (!place.isNull()) QCOMPARE(w->geometry(), place);
+    if (!place.isNull()) QCOMPARE(test::DesignedPlace(w), place);
     QCOMPARE(w->isEnabled(), enabled);
     // Hints on the three picture buttons only, which have no text to show.
     const bool hinted = name == "btnColors" || name == "btnOPEN" || name == "btnSAVE";
@@ -220,7 +222,7 @@ void MainWindowTest::startState()
     Editor e;
     QCOMPARE(e->windowTitle(), QString("Dendrix 2.1"));
     // The designed client area, below the menu bar.
-    QCOMPARE(e->size(), QSize(582, 452 + e.menuHeight()));
+    QCOMPARE(e->size(), QSize(582, 452 + e.menuHeight() + e.statusHeight()));
     QCOMPARE(e->version(), QString("2.1"));
     QCOMPARE(e->title(), QString("Dendrix 2.1"));
     QCOMPARE(e->appDir(), e.dir.path() + "/");
@@ -278,18 +280,21 @@ void MainWindowTest::startState()
 void MainWindowTest::layoutFollowsTheWindow()
 {
     Editor e;
-    const int menu = e.menuHeight();
-    QVERIFY(e->minimumWidth() <= 446 && e->minimumHeight() <= 450 + menu);
-    QCOMPARE(e->frameGeometry().size() - e->size() + e->minimumSize(), QSize(446, 450 + menu));
-    const QRect group = controls(e).properties->geometry();
-    e->resize(800, 600 + menu);
-    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235 + 218, 441 + 148));
-    QCOMPARE(controls(e).properties->geometry(), group.translated(218, 0));
-    QCOMPARE(controls(e).addFolder->geometry(), QRect(245 + 218, 8, 100, 29));
-    QCOMPARE(controls(e).help->geometry(), QRect(473 + 218, 422, 104, 26));
-    e->resize(582, 452 + menu);
-    QCOMPARE(controls(e).tree->geometry(), QRect(3, 8, 235, 441));
-    QCOMPARE(controls(e).properties->geometry(), group);
+    const int bars = e.menuHeight() + e.statusHeight();
+    const QRect group = test::DesignedPlace(controls(e).properties);
+    // 218 more pixels of width: the tree and the column each take half; the help panel takes
+    // the added height.
+    e->resize(800, 600 + bars);
+    QCOMPARE(test::DesignedPlace(controls(e).tree), QRect(3, 8, 235 + 109, 441 + 148));
+    QCOMPARE(test::DesignedPlace(controls(e).properties), QRect(247 + 109, 47, 331 + 109, 145));
+    QCOMPARE(test::DesignedPlace(controls(e).addFolder), QRect(245 + 109, 8, 100, 29));
+    QCOMPARE(test::DesignedPlace(controls(e).help), QRect(473 + 218, 422 + 148, 104, 26));
+    QCOMPARE(test::DesignedPlace(controls(e).helpPanel), QRect(247 + 109, 328, 331 + 109, 90 + 148));
+    QCOMPARE(controls(e).caption->width(), 239 + 109);
+    e->resize(582, 452 + bars);
+    QCOMPARE(test::DesignedPlace(controls(e).tree), QRect(3, 8, 235, 441));
+    QCOMPARE(test::DesignedPlace(controls(e).properties), group);
+    QCOMPARE(controls(e).caption->width(), 239);
 }
 
 void MainWindowTest::addFolder()

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,10 +133,12 @@ void MenuTest::theWindowGrowsByTheMenu()
     const int menuHeight = e.bar()->height();
     QVERIFY(menuHeight > 0);
     QCOMPARE(e.bar()->geometry(), QRect(0, 0, e->width(), menuHeight));
-    QCOMPARE(e->size(), QSize(582, 452 + menuHeight));
+    const int statusHeight = e->findChild<QStatusBar*>(QStringLiteral("statusBar"))->height();
+    QCOMPARE(e->size(), QSize(582, 452 + menuHeight + statusHeight));
     // Below the menus, every control stands where it was designed.
     QCOMPARE(controls(e).tree->mapTo(e.form.get(), QPoint(0, 0)), QPoint(3, 8 + menuHeight));
     QCOMPARE(controls(e).tree->size(), QSize(235, 441));
+    QCOMPARE(controls(e).addFolder->mapTo(e.form.get(), QPoint(0, 0)), QPoint(245, 8 + menuHeight));
     QCOMPARE(controls(e).help->mapTo(e.form.get(), QPoint(0, 0)), QPoint(473, 422 + menuHeight));
     QCOMPARE(e.menu("mnuFile")->title(), QString("&File"));
     QCOMPARE(e.menu("mnuEdit")->title(), QString("&Edit"));
@@ -162,8 +166,9 @@ void MenuTest::commandsRunFromTheMenu()
                                          "explore: " + e.dir.path() + "/out",
                                          "message: Dendrix 2.1\nThe navigation tree editor for web sites."}));
     e.action("actSettings")->trigger();
-    QVERIFY(e->colorsDialogIfCreated() && e->colorsDialogIfCreated()->isVisible());
-    e->colorsDialogIfCreated()->hide();
+    auto* settings = e->findChild<QDialog*>(QStringLiteral("dlgProjectSettings"));
+    QVERIFY(settings && settings->isVisible());
+    settings->reject();
 
     // Open Recent lists what the list holds; without a list, says there is none.
     QMenu* recent = e.menu("mnuOpenRecent");

@@ -9,6 +9,7 @@
 #include "file_association.h"
 #include "main_controls.h"
 #include "main_window.h"
+#include "project_settings_dialog.h"
 #include "memory_registry.h"
 #include "scripted_prompts.h"
 #include "start_up.h"
@@ -194,19 +195,23 @@ private slots:
         controls(&form).addDocument->click();
         form.showFind();
         form.colorsDialogIfCreated()->showCentredOver(&form);
+        form.showSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(&form.settingsDialog()));
         // Non-modal here, so that the test goes on while it shows.
         form.associationPrompt()->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.associationPrompt()));
 
         QStringList misfits;
         for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.colorsDialogIfCreated()),
-                                static_cast<QWidget*>(form.associationPrompt())})
+                                static_cast<QWidget*>(form.associationPrompt()),
+                                static_cast<QWidget*>(&form.settingsDialog())})
             misfits << Misfits(window);
         // At its smallest the window moves the right-hand column over the tree; nothing narrows.
         form.resize(form.minimumSize());
         QCoreApplication::processEvents();
         for (const QString& misfit : Misfits(&form))
             if (!misfits.contains(misfit)) misfits << QStringLiteral("at the minimum size: ") + misfit;
+        form.settingsDialog().reject();
         form.associationPrompt()->hide();
         form.colorsDialogIfCreated()->hide();
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join('\n')));

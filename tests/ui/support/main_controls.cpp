@@ -85,4 +85,15 @@ MainControls& controls(QWidget* window)
     return it->second;
 }
 
+QRect DesignedPlace(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!parent || (parent->objectName() != QLatin1String("propertyColumn") &&
+                    parent->objectName() != QLatin1String("treePane")))
+        return w->geometry();
+    const auto* client = w->window()->findChild<QWidget*>(QStringLiteral("centralWidget"));
+    if (!client) qFatal("the main window has no client area");
+    return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
+}
+
 }  // namespace dendrix::ui::test

@@ -67,6 +67,10 @@ struct MainControls {
     QPushButton* help;
 };
 
+/// Where a control stands in its designed parent: the client area below the menus for the
+/// tree and the right-hand column (which a splitter and a scroll area hold), else its parent.
+QRect DesignedPlace(const QWidget* w);
+
 /// The controls of `window`'s main window, looked up once per window.
 MainControls& controls(QWidget* window);
 /// The same for a holder of the window: a fixture or a smart pointer with operator->.
