@@ -134,8 +134,10 @@ ColorsDialog::ColorsDialog(ProjectDocument& document, EditorHost& host, QWidget*
     themeBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     contrastLabel_ = MakeLabel(this, "lblContrast", QString(), 8, 300);
     contrastLabel_->setWordWrap(true);
+    // A red that reads on the window's own background, light or dark.
     QPalette warning = contrastLabel_->palette();
-    warning.setColor(QPalette::WindowText, QColor(0xA0, 0x00, 0x00));
+    const bool dark = warning.color(QPalette::Window).lightness() < 128;
+    warning.setColor(QPalette::WindowText, dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xA0, 0x00, 0x00));
     contrastLabel_->setPalette(warning);
 
     for (QWidget* w : std::initializer_list<QWidget*>{

@@ -267,6 +267,13 @@ void MainWindow::createControls()
     openPageButton_->setFlat(true);
     openPageButton_->setAutoDefault(false);
     openPageButton_->setCursor(Qt::PointingHandCursor);
+    // It reads as the link it is.
+    QFont linkFont = openPageButton_->font();
+    linkFont.setUnderline(true);
+    openPageButton_->setFont(linkFont);
+    QPalette linkPalette = openPageButton_->palette();
+    linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+    openPageButton_->setPalette(linkPalette);
     statusBar_->addPermanentWidget(openPageButton_);
     openPageButton_->hide();
 

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -152,6 +153,14 @@ void WindowLayoutTest::smallestWindowFitsHalfALaptopScreen()
     const QSize outer = e->frameGeometry().size() - e->size() + e->minimumSize();
     QVERIFY2(outer.width() <= 640 && outer.height() <= 400,
              qPrintable(QStringLiteral("%1x%2").arg(outer.width()).arg(outer.height())));
+    // Shown on a screen smaller than the designed window, the window shrinks to fit it (down
+    // to its minimum).
+    const QSize screen = e->screen()->availableGeometry().size();
+    const QSize shown = e->frameGeometry().size();
+    QVERIFY2(shown.width() <= std::max(screen.width(), outer.width()) &&
+                 shown.height() <= std::max(screen.height(), outer.height()),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(shown.width()).arg(shown.height())
+                            .arg(screen.width()).arg(screen.height())));
     e->resize(e->minimumSize());
     QCoreApplication::processEvents();
     // The column scrolls up and down but keeps its whole width; the tree keeps a useful one.
