@@ -295,7 +295,7 @@ void ColorsDialog::showContrast()
     for (const ColorPair& pair : LowContrastPairs(document_.style(), document_.settings().web.theme))
         // Cut, not rounded: 3.998 must not read as the 4.00 it fails to reach.
         pairs << texts_.contrastPair.arg(name(pair.fore), name(pair.back),
-                                         QString::number(std::floor(pair.ratio * 100) / 100, 'f', 2));
+                                         locale_.toString(std::floor(pair.ratio * 100) / 100, 'f', 2));
     const QString text = pairs.isEmpty() ? QString() : texts_.lowContrast.arg(pairs.join(QStringLiteral("; ")));
     if (text == contrastLabel_->text()) return;
     contrastLabel_->setText(text);
@@ -352,6 +352,7 @@ void ColorsDialog::ApplyLanguage(const LanguageFile& lang)
     if (lang.count() > 81) rememberFoldersCheck_->setText(text(81));
     if (lang.count() > 82) highlightCheck_->setText(text(82));
     texts_.apply(lang);
+    if (lang.count() > 115 && !text(115).trimmed().isEmpty()) locale_ = QLocale(text(115).trimmed());
     themeLabel_->setText(texts_.theme);
     themeBox_->setItemText(0, texts_.classic);
     themeBox_->setItemText(1, texts_.modern);

@@ -3,6 +3,7 @@
 #include "later_texts.h"
 #include "project_settings.h"
 
+#include <QLocale>
 #include <QWidget>
 
 class QCheckBox;
@@ -87,6 +88,7 @@ private:
     QComboBox* themeBox_ = nullptr;
     QLabel* contrastLabel_ = nullptr;
     LaterTexts texts_;
+    QLocale locale_ = QLocale::c();  // the language file's, for the ratios
 };
 
 }  // namespace dendrix::ui

@@ -90,6 +90,7 @@ private slots:
     void buildWritesTheChosenFolder();
     void themeStaysInStepAcrossBothDialogs();
     void contrastWarningNamesTheFaintPairs();
+    void contrastWarningSpeaksTheLanguage();
     void swatchesAnswerEnterAndSpace_data();
     void swatchesAnswerEnterAndSpace();
     void escapeClosesTheColorsDialog();
@@ -247,6 +248,20 @@ void ProjectSettingsTest::contrastWarningNamesTheFaintPairs()
     e.prompts.colors.push_back(QColor(0x76, 0x76, 0x76));
     QTest::mouseClick(e.in<ColorSwatch>(colors, "panLinkColor"), Qt::LeftButton);
     QVERIFY(!warning->isVisible());
+}
+
+void ProjectSettingsTest::contrastWarningSpeaksTheLanguage()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(QStringLiteral(DENDRIX_APP_DIR "Lang/Deutsch/Lang.ini"), dir.filePath(QStringLiteral("Lang.ini"))));
+    ScriptedPrompts prompts;
+    MainWindow form(prompts, dir.path() + "/");
+    form.showColors();
+    ColorsDialog* colors = form.colorsDialogIfCreated();
+    colors->findChild<QComboBox*>(QStringLiteral("boxTheme"))->setCurrentIndex(0);
+    // The ratio in the language's own numbers.
+    QCOMPARE(colors->findChild<QLabel*>(QStringLiteral("lblContrast"))->text(),
+             QStringLiteral("Kontrast unter 4,5:1: Aktiver Link auf Hintergrund (3,99:1)"));
 }
 
 void ProjectSettingsTest::swatchesAnswerEnterAndSpace_data()
