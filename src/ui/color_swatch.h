@@ -7,6 +7,10 @@
 
 namespace dendrix::ui {
 
+/// The current page's highlight that the dialogs offer until the author picks another: a light
+/// yellow that dark text reads well on.
+constexpr TColor kDefaultHighlight = 0x99F0FF;
+
 /// A colour value (red in the low byte) as Qt's colour and back.
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);

@@ -56,9 +56,6 @@ constexpr int kFrameMargin = 11;
 constexpr int kGap = 8;
 constexpr char kDesignedX[] = "designedX";
 
-// A light yellow that dark text reads well on, until the author picks another.
-constexpr TColor kDefaultHighlight = 0x99F0FF;
-
 ColorSwatch* MakeSwatch(QWidget* parent, const char* name, TColor color, int x, int y)
 {
     auto* swatch = new ColorSwatch(parent);

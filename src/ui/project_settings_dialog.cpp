@@ -26,8 +26,6 @@ namespace dendrix::ui {
 
 namespace {
 
-// The colors dialog's light yellow, until the author picks another.
-constexpr TColor kDefaultHighlight = 0x99F0FF;
 // What a project without a file will be called at its first save.
 const QString kUnsavedName = QStringLiteral("new_tree.dnx");
 
