@@ -163,7 +163,8 @@ void MainWindow::createControls()
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     treeView_->setPalette(treePalette);
 
-    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, central_);
+    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, addedTexts_,
+                                       [this] { return outputFolder(); }, central_);
     optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, central_);
 
     projectGroup_ = new QGroupBox(tr(" Project "), central_);
@@ -227,6 +228,15 @@ void MainWindow::createControls()
 
     // The find field stands over the tree while it is open.
     findBar_ = new FindBar(central_);
+    showAddedTexts();
+}
+
+void MainWindow::showAddedTexts()
+{
+    const int autoClose = AddedTexts::lineOf(AddedText::AutoClose);
+    optionsPanel_->applyLanguageLine(autoClose, addedTexts_[AddedText::AutoClose]);
+    findBar_->setPlaceholderText(addedTexts_[AddedText::FindHint]);
+    findBar_->setToolTip(addedTexts_[AddedText::FindTip]);
 }
 
 template <class Sender, class Signal, class Handler>

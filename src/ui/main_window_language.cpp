@@ -96,6 +96,9 @@ void MainWindow::applyLanguage()
     // The language's locale ("de"): Qt's own dialogs and buttons speak it too. Without one
     // they speak English.
     InstallQtTranslation(lang.count() > 115 ? text(115).trimmed() : QString());
+    // The texts that had no line before, each optional in the same way.
+    addedTexts_.apply(lang);
+    showAddedTexts();
 }
 
 }  // namespace dendrix::ui

@@ -15,7 +15,8 @@ namespace {
 const int kReadLines[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24,
                           25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
                           44, 45, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 63, 64,
-                          65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 84, 112, 113, 114};
+                          65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 84, 112, 113, 114, 140, 141, 142, 143, 144, 145, 146,
+                          147, 148, 149, 150, 151, 152, 153, 154};
 
 std::string Sample(const char* language)
 {
@@ -42,7 +43,7 @@ TEST(LanguageSamples, AreCompleteUtf8FilesThatKeepTheVersionKey)
 {
     for (const char* language : {"English", "Deutsch"}) {
         const LanguageFile file = LanguageFile::Load(Sample(language));
-        EXPECT_EQ(file.count(), 116) << language;
+        EXPECT_EQ(file.count(), 155) << language;
         EXPECT_EQ(file.line(44), "Dendrix") << language;
         EXPECT_EQ(file.line(115), std::string(language) == "Deutsch" ? "de" : "") << language << ": the locale";
         EXPECT_EQ(file.line(45), "2.1") << language << ": the never-ask flag keeps its key";
