@@ -297,7 +297,16 @@ void PropertyPanel::browseLink()
     const QString site = siteFolder_();
     FileDialogRequest request;
     request.title = texts_[AddedText::OpenTitle];
-    request.directory = lastLinkDir_.isEmpty() ? site : lastLinkDir_;
+    request.directory = lastLinkDir_;
+    if (request.directory.isEmpty()) {
+        // A site folder is made by the first build: until then, the nearest folder above it.
+        request.directory = site;
+        while (!QFileInfo(request.directory).isDir()) {
+            const QString up = QFileInfo(request.directory).absolutePath();
+            if (up == request.directory) break;
+            request.directory = up;
+        }
+    }
     request.filter = texts_.filter(AddedText::HtmlFiles, QStringLiteral("*.html;*.htm")) + QLatin1Char('|') +
                      texts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
     const std::optional<QString> chosen = prompts_.openFileName(window(), request);

@@ -774,6 +774,18 @@ void MainWindowTest::browseLink()
     e.prompts.fileNames = {app + "/Projects/p-site/api/API.html"};
     QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
     QCOMPARE(doc->link(), std::string("api/API.html"));
+
+    // Before its first build the site folder is not there yet: the dialog starts above it.
+    Editor fresh;
+    TreeNode* page = fresh.add(fresh.add(nullptr, "r"), "d", true);
+    fresh.click(page);
+    settings = fresh->document().settings();
+    settings.web.OutputFolder = "p-site/pages";
+    fresh->document().applySettings(settings);
+    QDir(fresh.dir.path()).mkpath("Projects");
+    fresh->document().setFileName(fresh.dir.path() + "/Projects/p.dnx");
+    QTest::mouseClick(controls(fresh).browseLink, Qt::LeftButton);
+    QCOMPARE(fresh.prompts.log, QStringList{"openDialog: " + fresh.dir.path() + "/Projects"});
 }
 
 void MainWindowTest::shellCommands()
