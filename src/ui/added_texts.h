@@ -24,8 +24,8 @@ enum class AddedText {
     HtmlFiles,
     Sitemaps,
     AllFiles,
-    ReloadQuestion,    // the project file changed on disk; %1 is its path
-    LinkOutsideSite,   // a picked link leaves the site folder; %1 the link, %2 the folder
+    ReloadQuestion,   // the project file changed on disk; %1 is its path
+    LinkOutsideSite,  // a picked link leaves the site folder; %1 the link, %2 the folder
     Count
 };
 

@@ -163,8 +163,9 @@ void MainWindow::createControls()
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     treeView_->setPalette(treePalette);
 
-    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, addedTexts_,
-                                       [this] { return outputFolder(); }, central_);
+    propertyPanel_ = new PropertyPanel(
+        *document_, *treeEditor_, prompts_, appDir_, addedTexts_, [this] { return outputFolder(); },
+        central_);
     optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, central_);
 
     projectGroup_ = new QGroupBox(tr(" Project "), central_);

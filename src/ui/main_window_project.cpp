@@ -256,8 +256,8 @@ void MainWindow::offerReload()
     const QString path = document_->fileName();
     const QFileInfo info(path);
     // Size and time first, so that coming back to the window reads no file that nobody touched.
-    const std::tuple<QString, qint64, qint64> seen{path, info.exists() ? info.size() : -1,
-                                                   info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
+    const std::tuple<QString, qint64, qint64> seen{
+        path, info.exists() ? info.size() : -1, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
     if (seen == reloadSeen_) return;
     reloadSeen_ = seen;
     FileStamp now;

@@ -312,14 +312,15 @@ void PropertyPanel::browseLink()
     const std::optional<QString> chosen = prompts_.openFileName(window(), request);
     if (!chosen || chosen->isEmpty()) return;
     const QFileInfo file(*chosen);
-    const FileLink link =
-        LinkToFile(QFile::encodeName(file.absoluteFilePath()).toStdString(), QFile::encodeName(site).toStdString());
+    const FileLink link = LinkToFile(QFile::encodeName(file.absoluteFilePath()).toStdString(),
+                                     QFile::encodeName(site).toStdString());
     linkEdit_->setText(ToQt(link.text));  // linkEdited writes the link
     linkEdit_->setFocus(Qt::OtherFocusReason);
     lastLinkDir_ = file.absolutePath();
     if (!lastLinkDir_.endsWith(QLatin1Char('/'))) lastLinkDir_ += QLatin1Char('/');
     if (link.outsideSite)
-        prompts_.message(window(), texts_[AddedText::LinkOutsideSite].arg(linkEdit_->text(), QDir::toNativeSeparators(site)));
+        prompts_.message(window(), texts_[AddedText::LinkOutsideSite].arg(linkEdit_->text(),
+                                                                          QDir::toNativeSeparators(site)));
 }
 
 bool PropertyPanel::eventFilter(QObject* watched, QEvent* event)

@@ -58,7 +58,8 @@ void RecentProjects::remove(const QString& path)
 QString RecentProjects::folder(const char* kind) const
 {
     try {
-        return QFile::decodeName(QByteArray::fromStdString(registry_.readString(Hive::CurrentUser, kFoldersKey, kind)));
+        return QFile::decodeName(
+            QByteArray::fromStdString(registry_.readString(Hive::CurrentUser, kFoldersKey, kind)));
     } catch (const Error&) {
         return {};
     }

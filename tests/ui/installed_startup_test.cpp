@@ -84,8 +84,9 @@ private slots:
         controls(&form).open->click();
         controls(&form).browseOut->click();
         controls(&form).help->click();
-        QCOMPARE(prompts.log, (QStringList{"openDialog: " + dir.path() + "/Documents", "explore: " + mine() + "out",
-                                           "open: " + share() + "Help/index.htm"}));
+        QCOMPARE(prompts.log,
+                 (QStringList{"openDialog: " + dir.path() + "/Documents", "explore: " + mine() + "out",
+                              "open: " + share() + "Help/index.htm"}));
 
         form.openProject(mine() + "Projects/Sample.dnx");
         prompts.log.clear();

@@ -49,8 +49,8 @@ namespace {
 
 // Texts that are the same in both languages, or are the project's own data.
 const std::set<QString> kSameInBoth = {
-    "Dendrix", "2.1", "Dendrix 2.1", "site.dnx - Dendrix 2.1", "Link", "Link:", "Text:", "main_frame", "OK",
-    "Computer", "HTML:",
+    "Dendrix", "2.1",      "Dendrix 2.1", "site.dnx - Dendrix 2.1", "Link", "Link:", "Text:", "main_frame",
+    "OK",      "Computer", "HTML:",
 };
 
 QByteArray ShippedLanguage(const char* language)
@@ -79,7 +79,7 @@ QString Shown(QString text)
 class TextCollector {
 public:
     std::multimap<QString, QString> texts;  // shown text -> where
-    std::set<QString> windows;               // the class of each window read
+    std::set<QString> windows;              // the class of each window read
 
     void add(const QString& text, const QString& where)
     {
@@ -105,7 +105,8 @@ public:
                 continue;
             }
             if (w != top && !w->isVisibleTo(top)) continue;
-            widget(w, name + "/" + (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName()));
+            widget(w,
+                   name + "/" + (w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName()));
         }
     }
 
@@ -161,7 +162,8 @@ public:
     {
         return closingNextModal([&] { return QtPrompts::askYesNoCancel(parent, text); });
     }
-    Answer askChoice(QWidget* parent, const QString& text, const QString& first, const QString& second) override
+    Answer askChoice(QWidget* parent, const QString& text, const QString& first,
+                     const QString& second) override
     {
         return closingNextModal([&] { return QtPrompts::askChoice(parent, text, first, second); });
     }
@@ -227,11 +229,12 @@ TextCollector ShowEverything(const char* language, const QString& app)
     Write(app + "out/index.html", "<html></html>");
     Write(app + "Lang.ini", ShippedLanguage(language));
     const QString project = app + "Projects/site.dnx";
-    Write(project, "Dendrix Project File\r\n2000\r\nSite\r\n\tPage\r\n/---- * DNXP IMGs * ----/\r\n0\r\n2\r\n"
-                   "/---- * DNXP URLs * ----/\r\n\r\npage.html\r\n/---- * DNXP Trgts * ----/\r\n0\r\n0\r\n"
-                   "/---- * DNXP OpenFolders * ----/\r\n1\r\n-1\r\n/---- * DNXP Opt * ----/\r\nmain_frame\r\n"
-                   "TextLinks\r\n#FFFFFF\r\n#000000\r\n#0000FF\r\n#800080\r\n#FF0000\r\n0\r\n0\r\n0\r\n"
-                   "AUTO_CLOSE_NO\r\n/---- * DNXP Cust IMG * ----/\r\n\r\n\r\n/---- *END IMG* ----/\r\n");
+    Write(project,
+          "Dendrix Project File\r\n2000\r\nSite\r\n\tPage\r\n/---- * DNXP IMGs * ----/\r\n0\r\n2\r\n"
+          "/---- * DNXP URLs * ----/\r\n\r\npage.html\r\n/---- * DNXP Trgts * ----/\r\n0\r\n0\r\n"
+          "/---- * DNXP OpenFolders * ----/\r\n1\r\n-1\r\n/---- * DNXP Opt * ----/\r\nmain_frame\r\n"
+          "TextLinks\r\n#FFFFFF\r\n#000000\r\n#0000FF\r\n#800080\r\n#FF0000\r\n0\r\n0\r\n0\r\n"
+          "AUTO_CLOSE_NO\r\n/---- * DNXP Cust IMG * ----/\r\n\r\n\r\n/---- *END IMG* ----/\r\n");
     Write(app + "Projects/not-a-project.txt", "hello\r\n");
 
     ShowingPrompts prompts;
@@ -276,7 +279,8 @@ TextCollector ShowEverything(const char* language, const QString& app)
         form.showColors();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != &form && top->isVisible()) collector.window(top);
-        QTest::mouseClick(form.colorsDialog().findChild<ColorSwatch*>(QStringLiteral("panBackColor")), Qt::LeftButton);
+        QTest::mouseClick(form.colorsDialog().findChild<ColorSwatch*>(QStringLiteral("panBackColor")),
+                          Qt::LeftButton);
         form.colorsDialog().hide();
         prompts.closingNextModal([&] { form.findChild<QAction*>(QStringLiteral("actSettings"))->trigger(); });
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -297,9 +301,12 @@ private slots:
         const TextCollector english = ShowEverything("English", dir.path() + "/app/");
         const TextCollector german = ShowEverything("Deutsch", dir.path() + "/app/");
         // The walk reached every kind of window, in both languages.
-        const std::set<QString> windows{"dendrix::ui::MainWindow",       "dendrix::ui::ColorsDialog",
-                                        "dendrix::ui::AssociationPrompt", "QFileDialog",
-                                        "QMessageBox",                    "QColorDialog"};
+        const std::set<QString> windows{"dendrix::ui::MainWindow",
+                                        "dendrix::ui::ColorsDialog",
+                                        "dendrix::ui::AssociationPrompt",
+                                        "QFileDialog",
+                                        "QMessageBox",
+                                        "QColorDialog"};
         for (const TextCollector* run : {&english, &german})
             for (const QString& window : windows) QVERIFY2(run->windows.count(window), qPrintable(window));
         QVERIFY(english.texts.count("Auto-close previous folder"));
@@ -311,7 +318,8 @@ private slots:
         untranslated.removeDuplicates();
         // Listed one by one: a test failure's own text is cut short.
         for (const QString& text : untranslated) qWarning("English under German: %s", qPrintable(text));
-        QVERIFY2(untranslated.isEmpty(), qPrintable(QString::number(untranslated.size()) + " texts, listed above"));
+        QVERIFY2(untranslated.isEmpty(),
+                 qPrintable(QString::number(untranslated.size()) + " texts, listed above"));
     }
 };
 
