@@ -197,8 +197,10 @@ void MainWindow::openProject(const QString& name)
         const std::optional<QString> chosen = prompts_.openFileName(this, request);
         if (!chosen || chosen->isEmpty()) return;
         rememberFolder(kProjectsDialog, *chosen);
-        path = ToQtPath(OpenedProjectPath(FileSystemPath(*chosen)));
+        path = *chosen;
     }
+    // A name typed without its extension, in the dialog or on the command line.
+    path = ToQtPath(OpenedProjectPath(FileSystemPath(path)));
 
     // The read is all or nothing: a refusal or an error leaves the editor exactly as it was,
     // saved indicator included.

@@ -1079,16 +1079,21 @@ void ProjectCommandsTest::commandLineProject_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // empty: no such file
     QTest::addColumn<QString>("expected");  // %1 is the file's path
-    QTest::newRow("project") << kSample << "offer";
-    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1: No such file or directory.";
+    QTest::addColumn<QString>("argument");  // the name given for site.dnx
+    QTest::newRow("project") << kSample << "offer" << "site.dnx";
+    QTest::newRow("project named without .dnx") << kSample << "offer" << "site";
+    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1: No such file or directory."
+                                  << "site.dnx";
     QTest::newRow("not a project") << QByteArray("hello\r\n")
-                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer";
+                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer"
+                                   << "site.dnx";
 }
 
 void ProjectCommandsTest::commandLineProject()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
+    QFETCH(QString, argument);
     QTemporaryDir files;
     const QString file = files.path() + "/site.dnx";
     if (!bytes.isEmpty()) {
@@ -1096,7 +1101,7 @@ void ProjectCommandsTest::commandLineProject()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    Editor e(true, {file, files.path() + "/ignored.dnx"});  // returns once the first show has run
+    Editor e(true, {files.path() + "/" + argument, files.path() + "/ignored.dnx"});  // returns once shown
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
     QCOMPARE(e->document().fileName(), QString(expected == "offer" ? file : ""));
     QCOMPARE(e->document().tree().count(), std::size_t(expected == "offer" ? 6 : 0));
