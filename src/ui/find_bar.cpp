@@ -9,9 +9,6 @@ namespace dendrix::ui {
 FindBar::FindBar(QWidget* parent) : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("txtFind"));
-    // Short, so that it shows whole in the narrow tree of the smallest window.
-    setPlaceholderText(tr("Find"));
-    setToolTip(tr("Selects the next node whose caption or link contains the text (Enter: next, Esc: close)"));
     setClearButtonEnabled(true);
     hide();
     connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { emit findRequested(text, false); });

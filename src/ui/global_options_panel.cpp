@@ -1,5 +1,6 @@
 #include "global_options_panel.h"
 
+#include "added_texts.h"
 #include "byte_text.h"
 #include "edit_keys.h"
 #include "error_boundary.h"
@@ -32,7 +33,7 @@ GlobalOptionsPanel::GlobalOptionsPanel(ProjectDocument& document, Prompts& promp
     colorsButton_->setIcon(ButtonIcon(ButtonPicture::Colors));
     colorsButton_->setIconSize({20, 20});
     colorsButton_->setToolTip(tr("Colors and Styles"));
-    autoCloseCheck_ = new QCheckBox(tr("Auto-close previous folder"), this);
+    autoCloseCheck_ = new QCheckBox(this);  // its text is one of the window's added texts
     autoCloseCheck_->setObjectName(QStringLiteral("chkAutoClose"));
     autoCloseCheck_->setGeometry(8, 66, 185, 17);
     frameEdit_->installEventFilter(this);
@@ -100,6 +101,9 @@ bool GlobalOptionsPanel::applyLanguageLine(int line, const QString& text)
             return true;
         case 77:
             setTitle(text);
+            return true;
+        case AddedTexts::lineOf(AddedText::AutoClose):
+            autoCloseCheck_->setText(text);
             return true;
         default:
             return false;

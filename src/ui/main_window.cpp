@@ -205,7 +205,9 @@ void MainWindow::createControls()
         treePalette.setColor(QPalette::Inactive, role, treePalette.color(QPalette::Active, role));
     treeView_->setPalette(treePalette);
 
-    propertyPanel_ = new PropertyPanel(*document_, *treeEditor_, prompts_, appDir_, column_);
+    propertyPanel_ = new PropertyPanel(
+        *document_, *treeEditor_, prompts_, appDir_, addedTexts_, [this] { return outputFolder(); },
+        column_);
     optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, column_);
 
     projectGroup_ = new QGroupBox(tr(" Project "), column_);
@@ -290,6 +292,15 @@ void MainWindow::createControls()
                                       optionsPanel_, projectGroup_, buildTestButton_, buildButton_,
                                       browseOutButton_, helpPanel_, helpButton_})
         rightColumn_.emplace_back(w, w->geometry());
+    showAddedTexts();
+}
+
+void MainWindow::showAddedTexts()
+{
+    const int autoClose = AddedTexts::lineOf(AddedText::AutoClose);
+    optionsPanel_->applyLanguageLine(autoClose, addedTexts_[AddedText::AutoClose]);
+    findBar_->setPlaceholderText(addedTexts_[AddedText::FindHint]);
+    findBar_->setToolTip(addedTexts_[AddedText::FindTip]);
 }
 
 template <class Sender, class Signal, class Handler>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "added_texts.h"
 #include "app_folder.h"
 #include "editor_host.h"
 #include "later_texts.h"
@@ -14,7 +15,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -111,6 +116,8 @@ public:
     /// The message texts in force; the language file replaces them.
     const MainMessages& messages() const { return messages_; }
     MainMessages& messages() { return messages_; }
+    /// The texts whose lines came later, in force.
+    const AddedTexts& addedTexts() const { return addedTexts_; }
     /// Reads the application folder's Lang.ini and assigns the window's lines in their fixed
     /// order. Throws "Cannot open file %s", or "List index out of bounds (%d)" at the first
     /// missing line, keeping what was assigned before it.
@@ -150,6 +157,17 @@ public:
     void openHelp();
     void browseOutFolder();
 
+    /// The folder a kind of file dialog ("Projects", "Import") starts in: the one it last
+    /// went to, else the user's documents folder.
+    QString dialogFolder(const char* kind) const;
+    /// Keeps the folder of a file or folder chosen in a dialog, for this run and, with a
+    /// store of recent projects, for the next.
+    void rememberFolder(const char* kind, const QString& chosen);
+
+    /// Offers to load the project file again when another program changed it since it was
+    /// read or saved and there are no unsaved edits; asked once for each change.
+    void offerReload();
+
     /// The find field over the tree: opened and focused, or closed.
     void showFind();
     void closeFind();
@@ -165,6 +183,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -181,6 +200,8 @@ private:
     void createMenus();
     QString menuText(int text) const;
     void showMenuTexts();
+    /// The added texts into the controls that show them.
+    void showAddedTexts();
     void applyMenuLanguage(const LanguageFile& lang);
     template <class Sender, class Signal, class Handler>
     void connectGuarded(Sender* sender, Signal signal, Handler handler);
@@ -200,6 +221,8 @@ private:
     void showSavedState(bool saved);
     /// The window caption and the application title, always set together.
     void setCaptions(const QString& caption);
+    /// The project files' filter of the open and save dialogs.
+    QString projectFilter() const;
     /// Puts the current project first in the list of recent projects.
     void rememberProject();
 
@@ -214,6 +237,7 @@ private:
     QString version_;
     QString title_;
     MainMessages messages_;
+    AddedTexts addedTexts_;
     QStringList startupArguments_;
     ProjectDocument* document_ = nullptr;
     TreeEditor* treeEditor_ = nullptr;
@@ -221,8 +245,13 @@ private:
     std::unique_ptr<RecentProjects> recent_;
     QPointer<ColorsDialog> colors_;
     QPointer<AssociationPrompt> associationPrompt_;
-    /// Folder (with a trailing "/") that held the site imported last; this run only.
-    QString lastImportDir_;
+    /// The folders the file dialogs went to in this run, by kind.
+    std::map<std::string, QString> lastFolders_;
+    /// The project file's name, size and time when offerReload last looked; unchanged, it reads nothing.
+    std::tuple<QString, qint64, qint64> reloadSeen_;
+    /// The changed file that was offered last, so each change is offered once.
+    std::optional<FileStamp> reloadOffered_;
+    bool offeringReload_ = false;
     QString chooseFolderText_ = tr("Choose Folder");  // the import dialog's folder button
 
     QMenuBar* menuBar_ = nullptr;

@@ -20,8 +20,10 @@ namespace dendrix::ui {
 void MainWindow::importSite()
 {
     FileDialogRequest request;
-    request.directory = lastImportDir_.isEmpty() ? appDir_ + QStringLiteral("Projects") : lastImportDir_;
-    request.filter = QStringLiteral("Sitemaps (*.xml)|*.xml|All Files (*.*)|*.*");
+    request.title = addedTexts_[AddedText::ImportTitle];
+    request.directory = dialogFolder("Import");
+    request.filter = addedTexts_.filter(AddedText::Sitemaps, QStringLiteral("*.xml")) + QLatin1Char('|') +
+                     addedTexts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
     request.acceptsFolder = true;
     request.folderButton = chooseFolderText_;
     const std::optional<QString> source = prompts_.openFileName(this, request);
@@ -32,8 +34,7 @@ void MainWindow::importSite()
 void MainWindow::importFrom(const QString& source)
 {
     const QFileInfo info(source);
-    lastImportDir_ = info.absolutePath();
-    if (!lastImportDir_.endsWith(QLatin1Char('/'))) lastImportDir_ += QLatin1Char('/');
+    rememberFolder("Import", source);
     // Links are relative to the project's file; before its first save, to the folder that holds
     // the site, where a project made for it is saved most naturally.
     const QString linkBase =

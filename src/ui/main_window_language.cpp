@@ -99,6 +99,9 @@ void MainWindow::applyLanguage()
     // The status bar's and the later dialogs' texts, from the line after the locale.
     laterTexts_.apply(lang);
     openPageButton_->setText(laterTexts_.openPage);
+    // The texts that had no line before, after those; each optional in the same way.
+    addedTexts_.apply(lang);
+    showAddedTexts();
 }
 
 }  // namespace dendrix::ui

@@ -5,6 +5,7 @@
 
 #include "byte_text.h"
 #include "colors_dialog.h"
+#include "dialog_paths.h"
 #include "errors.h"
 #include "file_io.h"
 #include "generator.h"
@@ -20,7 +21,9 @@
 #include "tree_editor.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -34,7 +37,6 @@ namespace dendrix::ui {
 
 namespace {
 
-const QString kProjectFilter = QStringLiteral("Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*");
 const QString kProjectSuffix = QStringLiteral("dnx");
 const QString kNewProjectName = QStringLiteral("new_tree.dnx");
 
@@ -42,6 +44,14 @@ std::string FileSystemPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
 }
+
+QString ToQtPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// The registry names of the folders the file dialogs remember.
+const char* const kProjectsDialog = "Projects";
 
 // The name shown in the caption and the question: everything after the last separator.
 QString FileNamePart(const QString& path)
@@ -83,6 +93,7 @@ void MainWindow::setCaptions(const QString& caption)
 
 void MainWindow::rememberProject()
 {
+    rememberFolder(kProjectsDialog, document_->fileName());
     if (!recent_) return;
     try {
         recent_->add(document_->fileName());
@@ -90,6 +101,34 @@ void MainWindow::rememberProject()
         // The project itself was read or written; a settings store that refuses the list
         // (damaged, read-only) costs only the convenience of the list, not an error box.
     }
+}
+
+QString MainWindow::dialogFolder(const char* kind) const
+{
+    QString last;
+    if (const auto kept = lastFolders_.find(kind); kept != lastFolders_.end())
+        last = kept->second;
+    else if (recent_)
+        last = recent_->folder(kind);
+    return ToQtPath(DialogStartFolder(FileSystemPath(last), DocumentsEnvironment::Current()));
+}
+
+void MainWindow::rememberFolder(const char* kind, const QString& chosen)
+{
+    const QString folder = QFileInfo(chosen).absolutePath();
+    lastFolders_[kind] = folder;
+    if (!recent_) return;
+    try {
+        recent_->setFolder(kind, folder);
+    } catch (const Error&) {
+        // As with the list itself: only the convenience is lost.
+    }
+}
+
+QString MainWindow::projectFilter() const
+{
+    return addedTexts_.filter(AddedText::ProjectFiles, QStringLiteral("*.dnx")) + QLatin1Char('|') +
+           addedTexts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
 }
 
 void MainWindow::fillRecentMenu(QMenu* menu)
@@ -105,7 +144,7 @@ void MainWindow::fillRecentMenu(QMenu* menu)
         const QString path = files[n];
         connect(entry, &QAction::triggered, this, [this, path] { guarded([&] { openRecent(path); }); });
     }
-    if (files.isEmpty()) menu->addAction(tr("No recent projects"))->setEnabled(false);
+    if (files.isEmpty()) menu->addAction(addedTexts_[AddedText::NoRecentProjects])->setEnabled(false);
 }
 
 void MainWindow::showRecentProjects(const QPoint& globalPos)
@@ -118,9 +157,7 @@ void MainWindow::openRecent(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
         if (recent_) recent_->remove(path);
-        prompts_.message(this, tr("The project %1 no longer exists; it has been taken off the list of "
-                                  "recent projects.")
-                                   .arg(path));
+        prompts_.message(this, addedTexts_[AddedText::ProjectGone].arg(path));
         return;
     }
     openProject(path);
@@ -150,13 +187,17 @@ void MainWindow::openProject(const QString& name)
     QString path = name;
     if (path.isEmpty()) {
         FileDialogRequest request;
-        request.directory = appDir_ + QStringLiteral("Projects");
-        request.filter = kProjectFilter;
-        request.defaultSuffix = kProjectSuffix;
+        request.title = addedTexts_[AddedText::OpenTitle];
+        request.directory = dialogFolder(kProjectsDialog);
+        request.filter = projectFilter();
+        // No default suffix: the dialog would add it to a typed name that exists as typed.
         const std::optional<QString> chosen = prompts_.openFileName(this, request);
         if (!chosen || chosen->isEmpty()) return;
+        rememberFolder(kProjectsDialog, *chosen);
         path = *chosen;
     }
+    // A name typed without its extension, in the dialog or on the command line.
+    path = ToQtPath(OpenedProjectPath(FileSystemPath(path)));
 
     // The read is all or nothing: a refusal or an error leaves the editor exactly as it was,
     // saved indicator included.
@@ -164,7 +205,7 @@ void MainWindow::openProject(const QString& name)
     std::size_t line = 0;
     // Where reading stopped, after the words of the message: the file and its line.
     const auto where = [&] {
-        return QLatin1Char('\n') + tr("File: %1, line %2").arg(QDir::toNativeSeparators(path)).arg(line);
+        return QLatin1Char('\n') + addedTexts_[AddedText::FileAndLine].arg(QDir::toNativeSeparators(path)).arg(line);
     };
     ReadStatus status = ReadStatus::Ok;
     FileStamp stamp;
@@ -193,6 +234,44 @@ void MainWindow::openProject(const QString& name)
     treeEditor_->showLoaded();
     rememberProject();
     recoverOutput();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reload
+
+bool MainWindow::event(QEvent* event)
+{
+    // After the activation has been handled: the question is a window of its own.
+    if (event->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(this, [this] { guarded([this] { offerReload(); }); }, Qt::QueuedConnection);
+    return QWidget::event(event);
+}
+
+void MainWindow::offerReload()
+{
+    // With unsaved edits Save asks before it writes over the other program's file.
+    const std::optional<FileStamp>& read = document_->fileStamp();
+    if (offeringReload_ || !read || !document_->saved() || QApplication::activeModalWidget()) return;
+    const QString path = document_->fileName();
+    const QFileInfo info(path);
+    // Size and time first, so that coming back to the window reads no file that nobody touched.
+    const std::tuple<QString, qint64, qint64> seen{
+        path, info.exists() ? info.size() : -1, info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1};
+    if (seen == reloadSeen_) return;
+    reloadSeen_ = seen;
+    FileStamp now;
+    try {
+        now = StampOfFile(FileSystemPath(path));
+    } catch (const Error&) {
+        return;  // unreadable now: there is nothing to load, and Save reports it
+    }
+    if (!now.exists || now == *read || now == reloadOffered_) return;
+    reloadOffered_ = now;
+    offeringReload_ = true;
+    const Answer answer =
+        prompts_.askYesNo(this, addedTexts_[AddedText::ReloadQuestion].arg(QDir::toNativeSeparators(path)));
+    offeringReload_ = false;
+    if (answer == Answer::Yes) openProject(path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,17 +343,21 @@ QString MainWindow::askSaveFileName()
     FileDialogRequest request;
     const QString& current = document_->fileName();
     if (current.isEmpty()) {
-        request.directory = appDir_ + QStringLiteral("Projects");
+        request.directory = dialogFolder(kProjectsDialog);
         request.fileName = kNewProjectName;
     } else {
         const QFileInfo file(current);
         request.directory = file.absolutePath();
         request.fileName = file.fileName();
     }
-    request.filter = kProjectFilter;
+    request.title = addedTexts_[AddedText::SaveAsTitle];
+    request.filter = projectFilter();
     request.defaultSuffix = kProjectSuffix;
     request.confirmOverwrite = true;
-    return prompts_.saveFileName(this, request).value_or(QString());
+    const std::optional<QString> chosen = prompts_.saveFileName(this, request);
+    if (!chosen || chosen->isEmpty()) return {};
+    rememberFolder(kProjectsDialog, *chosen);
+    return ToQtPath(SavedProjectPath(FileSystemPath(*chosen)));
 }
 
 bool MainWindow::querySaveChanges()

@@ -20,6 +20,7 @@ struct FileDialogRequest {
     bool confirmOverwrite = false;
     bool acceptsFolder = false;  // an open dialog may also choose a folder instead of a file
     QString folderButton;        // the text of the button that chooses it; empty: "Choose Folder"
+    QString title;               // empty: "Open" or "Save As"
 };
 
 /// Every message box, question, file dialog, colour picker, beep and shell call of the

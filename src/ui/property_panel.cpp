@@ -1,5 +1,6 @@
 #include "property_panel.h"
 
+#include "added_texts.h"
 #include "byte_text.h"
 #include "edit_keys.h"
 #include "error_boundary.h"
@@ -9,11 +10,14 @@
 #include "node_tree.h"
 #include "project_document.h"
 #include "prompts.h"
+#include "site_links.h"
 #include "tree_editor.h"
 #include "updating_guard.h"
 #include "widget_factory.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,8 +44,15 @@ int ItemIndexOf(const std::string& text, int count)
 }  // namespace
 
 PropertyPanel::PropertyPanel(ProjectDocument& document, TreeEditor& editor, Prompts& prompts,
-                             const QString& appDir, QWidget* parent)
-    : QGroupBox(tr(" Properties "), parent), document_(document), editor_(editor), prompts_(prompts), appDir_(appDir)
+                             const QString& appDir, const AddedTexts& texts, std::function<QString()> siteFolder,
+                             QWidget* parent)
+    : QGroupBox(tr(" Properties "), parent),
+      document_(document),
+      editor_(editor),
+      prompts_(prompts),
+      appDir_(appDir),
+      texts_(texts),
+      siteFolder_(std::move(siteFolder))
 {
     PlaceGroup(this, "GroupBox1", {247, 47, 331, 145});
     captionLabel_ = MakeLabel(this, "lblCaption", tr("Caption:"), {8, 25});
@@ -295,17 +306,34 @@ void PropertyPanel::imageEdited()
 
 void PropertyPanel::browseLink()
 {
+    // Links are read by the page, which stands in the site folder.
+    const QString site = siteFolder_();
     FileDialogRequest request;
-    request.directory = lastLinkDir_.isEmpty() ? appDir_ + QStringLiteral("Projects") : lastLinkDir_;
-    request.filter = QStringLiteral("HTML Files|*.html;*.htm|All Files|*.*");
-    request.defaultSuffix = QStringLiteral("htm");
+    request.title = texts_[AddedText::OpenTitle];
+    request.directory = lastLinkDir_;
+    if (request.directory.isEmpty()) {
+        // A site folder is made by the first build: until then, the nearest folder above it.
+        request.directory = site;
+        while (!QFileInfo(request.directory).isDir()) {
+            const QString up = QFileInfo(request.directory).absolutePath();
+            if (up == request.directory) break;
+            request.directory = up;
+        }
+    }
+    request.filter = texts_.filter(AddedText::HtmlFiles, QStringLiteral("*.html;*.htm")) + QLatin1Char('|') +
+                     texts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
     const std::optional<QString> chosen = prompts_.openFileName(window(), request);
-    if (!chosen) return;
+    if (!chosen || chosen->isEmpty()) return;
     const QFileInfo file(*chosen);
-    linkEdit_->setText(file.fileName());  // linkEdited writes the link
+    const FileLink link = LinkToFile(QFile::encodeName(file.absoluteFilePath()).toStdString(),
+                                     QFile::encodeName(site).toStdString());
+    linkEdit_->setText(ToQt(link.text));  // linkEdited writes the link
     linkEdit_->setFocus(Qt::OtherFocusReason);
     lastLinkDir_ = file.absolutePath();
     if (!lastLinkDir_.endsWith(QLatin1Char('/'))) lastLinkDir_ += QLatin1Char('/');
+    if (link.outsideSite)
+        prompts_.message(window(), texts_[AddedText::LinkOutsideSite].arg(linkEdit_->text(),
+                                                                          QDir::toNativeSeparators(site)));
 }
 
 bool PropertyPanel::eventFilter(QObject* watched, QEvent* event)

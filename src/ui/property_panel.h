@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,6 +17,7 @@ class TreeNode;
 
 namespace dendrix::ui {
 
+class AddedTexts;
 class Prompts;
 class ProjectDocument;
 class TreeEditor;
@@ -24,9 +27,10 @@ class TreeEditor;
 class PropertyPanel : public QGroupBox {
     Q_OBJECT
 public:
-    /// `appDir` is the application folder with a trailing "/".
+    /// `appDir` is the application folder with a trailing "/"; `siteFolder` names the folder
+    /// the page is built into, which the links chosen with "..." are relative to.
     PropertyPanel(ProjectDocument& document, TreeEditor& editor, Prompts& prompts, const QString& appDir,
-                  QWidget* parent);
+                  const AddedTexts& texts, std::function<QString()> siteFolder, QWidget* parent);
 
     /// Loads a node's texts into the fields and enables the lists that apply to it.
     void showNode(TreeNode* node);
@@ -73,6 +77,8 @@ private:
     TreeEditor& editor_;
     Prompts& prompts_;
     QString appDir_;
+    const AddedTexts& texts_;
+    std::function<QString()> siteFolder_;
     QString lastLinkDir_;
     bool updating_ = false;  // the program writes into the fields: no edit
 

@@ -40,7 +40,9 @@ namespace {
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogRequest& request, bool save)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowTitle(save ? QObject::tr("Save As") : QObject::tr("Open"));
+    dialog.setWindowTitle(!request.title.isEmpty() ? request.title
+                          : save                   ? QObject::tr("Save As")
+                                                   : QObject::tr("Open"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A name that does not exist yet is accepted: the command that asked reports it when it
     // cannot read the file, with the same error box as any other unreadable file.

@@ -12,6 +12,7 @@ namespace dendrix::ui {
 namespace {
 
 const std::string kKey = "Software\\Corvane\\Dendrix\\Recent Projects";
+const std::string kFoldersKey = "Software\\Corvane\\Dendrix\\Recent Folders";
 
 std::string EntryName(int n)
 {
@@ -52,6 +53,21 @@ void RecentProjects::remove(const QString& path)
 {
     QStringList list = files();
     if (list.removeAll(path) > 0) store(list);
+}
+
+QString RecentProjects::folder(const char* kind) const
+{
+    try {
+        return QFile::decodeName(
+            QByteArray::fromStdString(registry_.readString(Hive::CurrentUser, kFoldersKey, kind)));
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+void RecentProjects::setFolder(const char* kind, const QString& folder)
+{
+    registry_.writeString(Hive::CurrentUser, kFoldersKey, kind, QFile::encodeName(folder).toStdString());
 }
 
 void RecentProjects::store(const QStringList& files)

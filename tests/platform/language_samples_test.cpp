@@ -12,10 +12,18 @@ using dendrix::LanguageFile;
 
 namespace {
 
-const int kReadLines[] = {7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24,
-                          25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
-                          44, 45, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 63, 64,
-                          65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 84, 112, 113, 114};
+// Lines 85 on are all read, except the locale (115), which English leaves empty.
+const int kLineCount = 145;
+std::vector<int> ReadLines()
+{
+    std::vector<int> lines{7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24,
+                           25, 26, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,
+                           44, 45, 47, 48, 49, 51, 52, 53, 54, 55, 56, 57, 59, 60, 61, 63, 64,
+                           65, 66, 67, 68, 69, 70, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 84};
+    for (int i = 85; i < kLineCount; ++i)
+        if (i != 115) lines.push_back(i);
+    return lines;
+}
 
 std::string Sample(const char* language)
 {
@@ -42,13 +50,13 @@ TEST(LanguageSamples, AreCompleteUtf8FilesThatKeepTheVersionKey)
 {
     for (const char* language : {"English", "Deutsch"}) {
         const LanguageFile file = LanguageFile::Load(Sample(language));
-        EXPECT_EQ(file.count(), 116) << language;
+        EXPECT_EQ(file.count(), kLineCount) << language;
         EXPECT_EQ(file.line(44), "Dendrix") << language;
         EXPECT_EQ(file.line(115), std::string(language) == "Deutsch" ? "de" : "") << language << ": the locale";
         EXPECT_EQ(file.line(45), "2.1") << language << ": the never-ask flag keeps its key";
         EXPECT_NE(file.line(26).find('&'), std::string::npos) << language;
         EXPECT_NE(file.line(27).find('&'), std::string::npos) << language;
-        for (int i : kReadLines) {
+        for (int i : ReadLines()) {
             const std::string& text = file.line(i);
             EXPECT_FALSE(text.empty()) << language << " line " << i;
             const QByteArray bytes = QByteArray::fromStdString(text);

@@ -27,6 +27,7 @@ using test::controls;
 using test::ScriptedPrompts;
 using test::ShowActive;
 using test::TypeKeys;
+using test::UseDocumentsFolder;
 using test::WhenModal;
 
 namespace {
@@ -129,11 +130,12 @@ void ImportTest::menuOfTheNewFolderButton()
     QTest::mouseClick(controls(e).addFolder, Qt::RightButton);
     QVERIFY(e->document().tree().empty());
 
+    UseDocumentsFolder(e.app + "Documents");
     e.import(std::nullopt);
     QCOMPARE(e.prompts.fileRequests.size(), 1);
     const FileDialogRequest& asked = e.prompts.fileRequests.front();
     QVERIFY(asked.acceptsFolder);
-    QCOMPARE(asked.directory, e.app + "Projects");
+    QCOMPARE(asked.directory, e.app + "Documents");
     QCOMPARE(asked.filter, QString("Sitemaps (*.xml)|*.xml|All Files (*.*)|*.*"));
     QVERIFY(e->document().tree().empty());
     QVERIFY(e->document().saved());
@@ -168,7 +170,7 @@ void ImportTest::folderIntoTheSelectedFolder()
     QVERIFY(!e->document().saved());
     // The next dialog starts where the site was.
     e.import(std::nullopt);
-    QCOMPARE(e.prompts.fileRequests.last().directory, e.dir.path() + "/www/");
+    QCOMPARE(e.prompts.fileRequests.last().directory, e.dir.path() + "/www");
 }
 
 void ImportTest::oneUndoableStep()

@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "memory_registry.h"
 #include "scripted_prompts.h"
+#include "window_helpers.h"
 #include "start_up.h"
 
 #include <QComboBox>
@@ -22,6 +23,7 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::ScriptedPrompts;
+using test::UseDocumentsFolder;
 
 namespace {
 
@@ -77,11 +79,14 @@ private slots:
         // The main window listed the copied out folder's custom images when it was created.
         QCOMPARE(controls(&form).image->findText(QStringLiteral("ftv2doc_1.gif")), 0);
 
+        // The dialogs start in the user's documents, never in the program's hidden data folder.
+        UseDocumentsFolder(dir.path() + "/Documents");
         controls(&form).open->click();
         controls(&form).browseOut->click();
         controls(&form).help->click();
-        QCOMPARE(prompts.log, (QStringList{"openDialog: " + mine() + "Projects", "explore: " + mine() + "out",
-                                           "open: " + share() + "Help/index.htm"}));
+        QCOMPARE(prompts.log,
+                 (QStringList{"openDialog: " + dir.path() + "/Documents", "explore: " + mine() + "out",
+                              "open: " + share() + "Help/index.htm"}));
 
         form.openProject(mine() + "Projects/Sample.dnx");
         prompts.log.clear();

@@ -737,29 +737,60 @@ void MainWindowTest::enterMovesTheFocus()
 
 void MainWindowTest::browseLink()
 {
+    // The link is what a page in the folder the build writes reaches the file by: before a
+    // project has a folder of its own that is the application's out/.
     Editor e;
+    const QString app = e.dir.path();
     TreeNode* doc = e.add(e.add(nullptr, "r"), "d", true);
     e.click(doc);
-    e.prompts.fileNames = {QString("/srv/site/pages/about.html"), std::nullopt, QString("/srv/x/y.htm")};
+    e.prompts.fileNames = {app + "/out/docs/my page#1.html", std::nullopt, app + "/shared/a.html"};
     QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
     QCOMPARE(e.prompts.fileRequests.size(), 1);
     const FileDialogRequest first = e.prompts.fileRequests[0];
-    QCOMPARE(first.directory, e.dir.path() + "/Projects");
-    QCOMPARE(first.filter, QString("HTML Files|*.html;*.htm|All Files|*.*"));
-    QCOMPARE(first.defaultSuffix, QString("htm"));
-    QVERIFY(first.fileName.isEmpty());
-    QCOMPARE(controls(e).link->text(), QString("about.html"));
-    QCOMPARE(doc->link(), std::string("about.html"));
-    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/site/pages/"));
+    QCOMPARE(first.directory, app + "/out");
+    QCOMPARE(first.title, QString("Open"));
+    QCOMPARE(first.filter, QString("HTML Files (*.html;*.htm)|*.html;*.htm|All Files (*.*)|*.*"));
+    QVERIFY(first.defaultSuffix.isEmpty());  // a typed name is taken as typed
+    QCOMPARE(controls(e).link->text(), QString("docs/my%20page%231.html"));
+    QCOMPARE(doc->link(), std::string("docs/my%20page%231.html"));
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), app + "/out/docs/");
     QCOMPARE(e->focusWidget(), controls(e).link);
+    QCOMPARE(e.prompts.log, QStringList{"openDialog: " + app + "/out"});
 
     QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);  // cancelled
-    QCOMPARE(e.prompts.fileRequests[1].directory, QString("/srv/site/pages/"));
-    QCOMPARE(doc->link(), std::string("about.html"));
-    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/site/pages/"));
+    QCOMPARE(e.prompts.fileRequests[1].directory, app + "/out/docs/");
+    QCOMPARE(doc->link(), std::string("docs/my%20page%231.html"));
+
+    // Outside the site folder: a "../" link, and the author is told where it works.
+    e.prompts.log.clear();
     QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
-    QCOMPARE(doc->link(), std::string("y.htm"));
-    QCOMPARE(e->propertyPanel().lastLinkFolder(), QString("/srv/x/"));
+    QCOMPARE(doc->link(), std::string("../shared/a.html"));
+    QCOMPARE(e.prompts.entries("message: "),
+             QStringList{"message: The link ../shared/a.html leaves the site folder " + app +
+                         "/out: it works where the folders around the site are copied with it, not on a server "
+                         "that holds the site alone."});
+    QCOMPARE(e->propertyPanel().lastLinkFolder(), app + "/shared/");
+
+    // A project with a site folder of its own: links are relative to it.
+    ProjectSettings settings = e->document().settings();
+    settings.web.OutputFolder = "p-site";
+    e->document().applySettings(settings);
+    e->document().setFileName(app + "/Projects/p.dnx");
+    e.prompts.fileNames = {app + "/Projects/p-site/api/API.html"};
+    QTest::mouseClick(controls(e).browseLink, Qt::LeftButton);
+    QCOMPARE(doc->link(), std::string("api/API.html"));
+
+    // Before its first build the site folder is not there yet: the dialog starts above it.
+    Editor fresh;
+    TreeNode* page = fresh.add(fresh.add(nullptr, "r"), "d", true);
+    fresh.click(page);
+    settings = fresh->document().settings();
+    settings.web.OutputFolder = "p-site/pages";
+    fresh->document().applySettings(settings);
+    QDir(fresh.dir.path()).mkpath("Projects");
+    fresh->document().setFileName(fresh.dir.path() + "/Projects/p.dnx");
+    QTest::mouseClick(controls(fresh).browseLink, Qt::LeftButton);
+    QCOMPARE(fresh.prompts.log, QStringList{"openDialog: " + fresh.dir.path() + "/Projects"});
 }
 
 void MainWindowTest::shellCommands()

@@ -8,6 +8,7 @@
 #include "memory_registry.h"
 #include "node_tree_view.h"
 #include "scripted_prompts.h"
+#include "window_helpers.h"
 #include "styles.h"
 #include "tree_model.h"
 
@@ -30,6 +31,7 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::ScriptedPrompts;
+using test::UseDocumentsFolder;
 
 namespace {
 
@@ -100,6 +102,7 @@ struct Editor {
     {
         app = dir.path() + "/";
         QDir(app).mkpath("Projects");
+        UseDocumentsFolder(app + "Documents");
         if (withOut) {
             QDir(app).mkpath("out");
             write("out/index.html", "<html></html>");
@@ -218,6 +221,9 @@ private slots:
     void afterLoadExpansion();
     void damagedRecordsDoNotStopTheAfterLoadSteps();
     void dialogSettings();
+    void typedNames_data();
+    void typedNames();
+    void lastFolderOutlivesTheWindow();
     void saveButtonAndItsMenu();
     void question_data();
     void question();
@@ -235,6 +241,7 @@ private slots:
     void refusedOrFailedOpenChangesNothing();
     void commandLineProject_data();
     void commandLineProject();
+    void reloadOnActivation();
 };
 
 void ProjectCommandsTest::openShowsEveryFieldAndSavesItBackByteForByte()
@@ -242,7 +249,7 @@ void ProjectCommandsTest::openShowsEveryFieldAndSavesItBackByteForByte()
     Editor e;
     e.write("Projects/site.dnx", kSample);
     e.open(e.path("Projects/site.dnx"));
-    QCOMPARE(e.prompts.log, QStringList{"openDialog: " + e.path("Projects")});
+    QCOMPARE(e.prompts.log, QStringList{"openDialog: " + e.path("Documents")});
 
     QCOMPARE(e->document().tree().count(), std::size_t(6));
     QCOMPARE(FromQt(controls(e).caption->text()), std::string("Site \xE9t\xE9"));
@@ -365,7 +372,8 @@ void ProjectCommandsTest::dialogSettings()
     e.makeProject();
     controls(e).save->click();  // cancelled
     FileDialogRequest r = e.prompts.fileRequests.last();
-    QCOMPARE(r.directory, e.path("Projects"));
+    QCOMPARE(r.directory, e.path("Documents"));  // no folder used yet
+    QCOMPARE(r.title, QString("Save As"));
     QCOMPARE(r.fileName, QString("new_tree.dnx"));
     QCOMPARE(r.filter, filter);
     QCOMPARE(r.defaultSuffix, QString("dnx"));
@@ -382,15 +390,86 @@ void ProjectCommandsTest::dialogSettings()
     QCOMPARE(r.filter, filter);
     QVERIFY(r.confirmOverwrite);
 
-    controls(e).open->click();  // always from Projects, with no name; cancelled: nothing changes
+    controls(e).open->click();  // from the folder used last, with no name; cancelled: nothing changes
     r = e.prompts.fileRequests.last();
-    QCOMPARE(r.directory, e.path("Projects"));
+    QCOMPARE(r.directory, e.path("elsewhere"));
+    QCOMPARE(r.title, QString("Open"));
     QVERIFY(r.fileName.isEmpty());
     QCOMPARE(r.filter, filter);
-    QCOMPARE(r.defaultSuffix, QString("dnx"));
+    QVERIFY(r.defaultSuffix.isEmpty());  // the dialog would add it to a name that exists as typed
     QVERIFY(!r.confirmOverwrite);
     QCOMPARE(e->document().fileName(), e.path("elsewhere/mine.dnx"));
     QCOMPARE(e->document().tree().count(), std::size_t(2));
+}
+
+void ProjectCommandsTest::typedNames_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("existing");  // projects in Projects/ before the command
+    QTest::addColumn<QString>("result");        // the project's file afterwards; empty: none
+    QTest::newRow("open adds .dnx") << false << "acme" << QStringList{"acme.dnx"} << "acme.dnx";
+    QTest::newRow("open as typed when it exists") << false << "acme" << QStringList{"acme", "acme.dnx"} << "acme";
+    QTest::newRow("open neither") << false << "ghost" << QStringList{"ghost.txt"} << "";
+    QTest::newRow("save adds .dnx") << true << "mine" << QStringList{} << "mine.dnx";
+    QTest::newRow("save keeps an extension") << true << "mine.txt" << QStringList{} << "mine.txt";
+    QTest::newRow("save completes a bare dot") << true << "site." << QStringList{} << "site.dnx";
+    QTest::newRow("a leading dot is no extension") << true << ".site" << QStringList{} << ".site.dnx";
+}
+
+// What the author types into the dialog, which hands it over unchanged.
+void ProjectCommandsTest::typedNames()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, result);
+    Editor e;
+    for (const QString& name : existing) e.write("Projects/" + name, kSample);
+    const QString path = e.path("Projects/" + typed);
+    if (save) {
+        e.makeProject();
+        e.saveAs(path);
+        QVERIFY(QFileInfo::exists(e.path("Projects/" + result)));
+        QCOMPARE(QDir(e.path("Projects")).entryList(QDir::Files | QDir::Hidden), QStringList{result});
+    } else {
+        e.open(path);
+    }
+    if (result.isEmpty()) {
+        QVERIFY(e->document().fileName().isEmpty());
+        QVERIFY2(e.prompts.log.last().startsWith("error: Cannot open file " + path), qPrintable(e.prompts.log.last()));
+    } else {
+        QCOMPARE(e->document().fileName(), e.path("Projects/" + result));
+        QVERIFY(e->document().saved());
+    }
+}
+
+// The folder a dialog went to is kept with the recent projects and is where it starts next
+// time; one that has gone gives way to the documents folder.
+void ProjectCommandsTest::lastFolderOutlivesTheWindow()
+{
+    MemoryRegistry registry;
+    Editor e;
+    e->useRecentProjects(registry);
+    QDir(e.app).mkpath("sites/a");
+    QDir(e.app).mkpath("sites/b/site");
+    e.write("sites/a/one.dnx", kSample);
+    e.open(e.path("sites/a/one.dnx"));
+    e.prompts.fileNames.push_back(e.path("sites/b/site"));
+    controls(e).importAction->trigger();
+    QCOMPARE(e.prompts.entries("openDialog: "),
+             (QStringList{"openDialog: " + e.path("Documents"), "openDialog: " + e.path("Documents")}));
+
+    ScriptedPrompts prompts;
+    MainWindow second(prompts, e.app);
+    second.useRecentProjects(registry);
+    second.openProject();
+    second.importSite();
+    QCOMPARE(prompts.log, (QStringList{"openDialog: " + e.path("sites/a"), "openDialog: " + e.path("sites/b")}));
+    QVERIFY(QDir(e.path("sites")).removeRecursively());
+    prompts.log.clear();
+    second.openProject();
+    QCOMPARE(prompts.log, QStringList{"openDialog: " + e.path("Documents")});
 }
 
 void ProjectCommandsTest::saveButtonAndItsMenu()
@@ -1000,16 +1079,21 @@ void ProjectCommandsTest::commandLineProject_data()
 {
     QTest::addColumn<QByteArray>("bytes");  // empty: no such file
     QTest::addColumn<QString>("expected");  // %1 is the file's path
-    QTest::newRow("project") << kSample << "offer";
-    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1: No such file or directory.";
+    QTest::addColumn<QString>("argument");  // the name given for site.dnx
+    QTest::newRow("project") << kSample << "offer" << "site.dnx";
+    QTest::newRow("project named without .dnx") << kSample << "offer" << "site";
+    QTest::newRow("no such file") << QByteArray() << "error: Cannot open file %1: No such file or directory."
+                                  << "site.dnx";
     QTest::newRow("not a project") << QByteArray("hello\r\n")
-                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer";
+                                   << "message: This isn't Dendrix Project File\nFile: %1, line 1|offer"
+                                   << "site.dnx";
 }
 
 void ProjectCommandsTest::commandLineProject()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
+    QFETCH(QString, argument);
     QTemporaryDir files;
     const QString file = files.path() + "/site.dnx";
     if (!bytes.isEmpty()) {
@@ -1017,7 +1101,7 @@ void ProjectCommandsTest::commandLineProject()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    Editor e(true, {file, files.path() + "/ignored.dnx"});  // returns once the first show has run
+    Editor e(true, {files.path() + "/" + argument, files.path() + "/ignored.dnx"});  // returns once shown
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
     QCOMPARE(e->document().fileName(), QString(expected == "offer" ? file : ""));
     QCOMPARE(e->document().tree().count(), std::size_t(expected == "offer" ? 6 : 0));
@@ -1031,6 +1115,64 @@ void ProjectCommandsTest::commandLineProject()
     QTRY_VERIFY(settled);
     QCOMPARE(shown.count(), 0);
     QCOMPARE(e.prompts.log, expected.arg(file).split('|'));
+}
+
+// Back at the window after another program changed the project: with nothing unsaved the
+// editor offers the changed file, once for each change; with unsaved edits Save asks instead.
+void ProjectCommandsTest::reloadOnActivation()
+{
+    Editor e;
+    QWidget other;
+    const auto comeBack = [&] {
+        test::ShowActive(other);
+        test::ShowActive(*e.form);
+        QCoreApplication::sendPostedEvents();
+    };
+    const QString site = e.path("Projects/site.dnx");
+    const QString question =
+        "askYesNo: The project file " + site + " was changed by another program. Load the changed file?";
+    const auto version = [](const char* caption) { return QByteArray(kSample).replace("\tAbout", caption); };
+    e.write("Projects/site.dnx", kSample);
+    e.open(site);
+    e.prompts.log.clear();
+    comeBack();
+    QCOMPARE(e.prompts.log, QStringList());
+
+    // Declined: the editor keeps its tree and asks no more about this change.
+    e.write("Projects/site.dnx", version("\tTheirs"));
+    comeBack();
+    QCOMPARE(e.prompts.log, QStringList{question});
+    QCOMPARE(e.node(5)->caption(), std::string("About"));
+    QVERIFY(e->document().saved());
+    comeBack();
+    QCOMPARE(e.prompts.log, QStringList{question});
+
+    // The next change is offered again; accepted, the file is read and counts as the one read.
+    e.write("Projects/site.dnx", version("\tTheirs again"));
+    e.prompts.answers = {Answer::Yes};
+    comeBack();
+    QCOMPARE(e.prompts.log, (QStringList{question, question}));
+    QCOMPARE(e.node(5)->caption(), std::string("Theirs again"));
+    QVERIFY(e->document().saved());
+    controls(e).autoClose->click();
+    controls(e).saveAction->trigger();  // no changed-file question: the file is the one loaded
+    QCOMPARE(e.prompts.log.size(), 2);
+    comeBack();
+    QCOMPARE(e.prompts.log.size(), 2);  // nor after our own save
+
+    // Unsaved edits, or no file to load: nothing on activation.
+    e.edit();
+    e.write("Projects/site.dnx", version("\tMine"));
+    comeBack();
+    QCOMPARE(e.prompts.log.size(), 2);
+    QVERIFY(!e->document().saved());
+    e.prompts.answers = {Answer::Yes};
+    controls(e).saveAction->trigger();  // Overwrite
+    QVERIFY(e->document().saved());
+    QVERIFY(QFile::remove(site));
+    comeBack();
+    QCOMPARE(e.prompts.log.size(), 3);
+    QVERIFY(e.prompts.log.last().startsWith("askChoice: "));
 }
 
 QTEST_MAIN(ProjectCommandsTest)

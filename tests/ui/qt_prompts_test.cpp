@@ -1,16 +1,20 @@
 #include "qt_prompts.h"
 
+#include "main_controls.h"
+#include "main_window.h"
 #include "window_helpers.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace dendrix::ui;
+using test::controls;
 using test::WhenModal;
 
 class QtPromptsTest : public QObject {
@@ -22,6 +26,7 @@ private slots:
     void fileDialogs();
     void answersFromTheRealBoxes();
     void cancelledDialogs();
+    void namesTypedIntoTheEditorsDialogs();
 };
 
 void QtPromptsTest::nameFilters_data()
@@ -183,6 +188,40 @@ void QtPromptsTest::cancelledDialogs()
         dialog->accept();
     });
     QCOMPARE(prompts.pickColor(nullptr, Qt::blue), std::optional<QColor>(QColor(Qt::red)));
+}
+
+// The editor's own Open and Save As in Qt's dialog, each name typed without an extension: Save As
+// writes NAME.dnx; Open reads a file of exactly the typed name when there is one, else NAME.dnx.
+void QtPromptsTest::namesTypedIntoTheEditorsDialogs()
+{
+    QTemporaryDir dir;
+    test::UseDocumentsFolder(dir.path());
+    QtPrompts prompts;
+    MainWindow form(prompts, dir.path() + "/");
+    const auto typeIntoTheDialog = [](const QString& name) {
+        WhenModal([name](QWidget* modal) {
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->clear();
+            QTest::keyClicks(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    };
+
+    controls(&form).addFolder->click();
+    typeIntoTheDialog("acme");
+    controls(&form).saveAsAction->trigger();
+    QCOMPARE(form.document().fileName(), dir.path() + "/acme.dnx");
+    QVERIFY(QFile::copy(dir.path() + "/acme.dnx", dir.path() + "/acme-noext"));
+
+    form.newProject();
+    typeIntoTheDialog("acme-noext");
+    controls(&form).open->click();
+    QCOMPARE(form.document().fileName(), dir.path() + "/acme-noext");
+    form.newProject();
+    typeIntoTheDialog("acme");
+    controls(&form).open->click();
+    QCOMPARE(form.document().fileName(), dir.path() + "/acme.dnx");
 }
 
 QTEST_MAIN(QtPromptsTest)

@@ -3,6 +3,8 @@
 #include "node_tree.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -35,6 +37,13 @@ void WhenModal(std::function<void(QWidget*)> inspect)
         }
         inspect(modal);
     });
+}
+
+void UseDocumentsFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder + "/.config-none"));
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(folder));
 }
 
 void TypeKeys(QWidget& window, const QKeySequence& keys)

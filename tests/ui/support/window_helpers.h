@@ -23,6 +23,10 @@ TreeNode* FindCaption(const NodeTree& tree, const char* caption);
 /// inspection is where the test answers it.
 void WhenModal(std::function<void(QWidget*)> inspect);
 
+/// Makes `folder` (created if missing) the user's documents folder, as a desktop without a
+/// user-dirs.dirs file names it through $XDG_DOCUMENTS_DIR: the start of the file dialogs.
+void UseDocumentsFolder(const QString& folder);
+
 /// Types a key sequence into the focused control, or into `window` when nothing has the focus.
 void TypeKeys(QWidget& window, const QKeySequence& keys);
 
