@@ -28,7 +28,7 @@ QString HelpTextOf(QString line)
 void MainWindow::applyLanguage()
 {
     const LanguageFile lang = LoadLanguageFile(appDir_);
-    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    const auto text = [&lang](int n) { return LanguageText(lang, n); };
     // A line of one of the panels; each owner knows which of its texts the line replaces.
     const auto panels = [&](int n) {
         const QString line = text(n);
@@ -48,7 +48,7 @@ void MainWindow::applyLanguage()
     buildTestButton_->setText(text(18));
     buildButton_->setText(text(19));
     browseOutButton_->setText(text(20));
-    helpText_->setPlainText(HelpTextOf(text(21)));
+    helpText_->setPlainText(HelpTextOf(LanguageHelpText(lang, 21)));
     helpButton_->setText(text(22));
 
     // The version first: the title is built from the new one. The window and application
@@ -96,6 +96,10 @@ void MainWindow::applyLanguage()
     // The language's locale ("de"): Qt's own dialogs and buttons speak it too. Without one
     // they speak English.
     InstallQtTranslation(lang.count() > 115 ? text(115).trimmed() : QString());
+    // The site import's and update's texts, in a run of their own.
+    siteTexts_.apply(lang);
+    command("actUpdateSite")->setText(siteTexts_.updateCommand);
+    propertyPanel_->setTooLongNote(siteTexts_.tooLong);
 }
 
 }  // namespace dendrix::ui
