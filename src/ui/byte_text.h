@@ -18,6 +18,9 @@ std::string FromQt(const QString& text);
 /// and megabytes of one line keep it busy for seconds. A few thousand characters fill any
 /// screen; the document and the file keep the whole text.
 inline constexpr qsizetype kShownTextLimit = 4000;
+/// How much of a text an edit field takes: enough for any link or caption a person types,
+/// and still laid out in a few milliseconds. Past it a field shows the text cut, read-only.
+inline constexpr qsizetype kEditableTextLimit = qsizetype(1) << 16;
 
 /// ToQt for showing: a text longer than `limit` UTF-16 units is cut there (never inside a
 /// surrogate pair) and ends in "…", and only the bytes that the cut text needs are decoded.

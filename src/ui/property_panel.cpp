@@ -97,7 +97,7 @@ void PropertyPanel::showNode(TreeNode* node)
         // A damaged file may bring a value that is not a decimal item index: no item then.
         targetBox_->setCurrentIndex(ItemIndexOf(rec.Target, targetBox_->count()));
         stateBox_->setCurrentIndex(ItemIndexOf(rec.OpenState, stateBox_->count()));
-        const QString image = ToQtShown(rec.ImageName);
+        const QString image = ToQtShown(rec.ImageName, kEditableTextLimit);
         imageBox_->setCurrentIndex(imageBox_->findText(image, Qt::MatchExactly | Qt::MatchCaseSensitive));
         showText(imageBox_->lineEdit(), rec.ImageName);
     }
@@ -116,7 +116,7 @@ void PropertyPanel::showNode(TreeNode* node)
 void PropertyPanel::showText(QLineEdit* edit, std::string_view text)
 {
     bool cut = false;
-    edit->setText(ToQtShown(text, kShownTextLimit, &cut));
+    edit->setText(ToQtShown(text, kEditableTextLimit, &cut));
     edit->setReadOnly(cut);
     edit->setToolTip(cut ? tooLongNote_.arg(CharacterCount(text)) : QString());
 }

@@ -178,10 +178,11 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
     const TreeNode* node = nodeOf(index);
     if (!node) return {};
     switch (role) {
+        // A caption of megabytes is kept whole in the tree, and shown cut.
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            // A caption of megabytes is kept whole in the tree, and shown cut.
             return ToQtShown(node->caption());
+        case Qt::EditRole:
+            return ToQtShown(node->caption(), kEditableTextLimit);
         case Qt::DecorationRole:
             return NodeIcon(node->imageIndex());
         default:

@@ -142,7 +142,8 @@ void LongTextsTest::captionOfMegabytesIsShownCutAndSavedWhole()
     QVERIFY(row.startsWith(QString::fromUtf8("Caf\u00e9 0 Caf\u00e9 1 ")));
     e->treeEditor().selectAndShow(shown);
     QLineEdit* caption = controls(e).caption;
-    QCOMPARE(caption->text(), row);
+    QCOMPARE(caption->text().size(), kEditableTextLimit + 1);
+    QVERIFY(caption->text().startsWith(row.chopped(1)) && caption->text().endsWith(kEllipsis));
     // The field cannot cut the caption by an edit, and says why.
     QVERIFY(caption->isReadOnly());
     QVERIFY2(caption->toolTip().contains(QString::number(CharacterCount(huge))), qPrintable(caption->toolTip()));
