@@ -70,7 +70,8 @@ int RunChild(int argc, char** argv, const QString& dir)
 
 bool RunOnce(const char* self, const QString& dir, Usage& out)
 {
-    const std::string command = std::string("'") + self + "' --child '" + QFile::encodeName(dir).toStdString() + "'";
+    const std::string command =
+        std::string("'") + self + "' --child '" + QFile::encodeName(dir).toStdString() + "' 2>/dev/null";
     FILE* child = popen(command.c_str(), "r");
     if (!child) return false;
     const bool read = std::fscanf(child, "%lf %lf", &out.cpuMs, &out.peakMb) == 2;
