@@ -1,5 +1,7 @@
 #pragma once
 
+#include "site_texts.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QString>
@@ -81,8 +83,7 @@ private:
     QString appDir_;
     QString lastLinkDir_;
     bool updating_ = false;  // the program writes into the fields: no edit
-    QString tooLongNote_ = tr("Too long to show whole (%1 characters): only its start is shown, and this field "
-                              "cannot change it.");
+    QString tooLongNote_ = SiteTexts().tooLong;
 
     QLabel* captionLabel_ = nullptr;
     QLineEdit* captionEdit_ = nullptr;
