@@ -2,11 +2,12 @@
 // display: dendrix_screenshot OUT_PREFIX [WIDTH HEIGHT]. The main window at start (at WIDTH by
 // HEIGHT when given), at its minimum size, with a small tree and a document selected, with the
 // find field; the colors dialog; the association prompt; the menus of the New Folder, Open and
-// Save buttons. A Lang.ini beside the program is applied as at a real start; QT_SCALE_FACTOR
-// scales as on a desktop.
+// Save buttons; the import and update options. A Lang.ini beside the program is applied as at a
+// real start; QT_SCALE_FACTOR scales as on a desktop.
 #include "association_prompt.h"
 #include "colors_dialog.h"
 #include "file_association.h"
+#include "import_dialog.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
@@ -15,6 +16,7 @@
 #include "start_up.h"
 #include "tree_model.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -98,5 +100,18 @@ int main(int argc, char* argv[])
     Settle();
     form.associationPrompt()->grab().save(prefix + QStringLiteral("_associate.png"));
     form.associationPrompt()->hide();
+
+    // The import options as the window asks for them, for an import and for an update; the
+    // scripted answer cancels, and the request is shown in the dialog the program would run.
+    for (QAction* command : {controls(&form).importAction, controls(&form).updateSiteAction}) {
+        prompts.fileNames.push_back(QCoreApplication::applicationDirPath() + QStringLiteral("/Projects"));
+        prompts.imports.push_back(std::nullopt);
+        command->trigger();
+        ImportDialog dialog(prompts.importRequests.last(), &form);
+        dialog.show();
+        Settle();
+        dialog.grab().save(prefix + (prompts.importRequests.last().update ? QStringLiteral("_update.png")
+                                                                          : QStringLiteral("_import.png")));
+    }
     return 0;
 }

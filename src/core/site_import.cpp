@@ -137,9 +137,10 @@ public:
                 t = rest;
                 ++count;
             }
-            if (count > 0)
-                report.cleaned.push_back("dropped '" + affix + "' from " + std::to_string(count) +
-                                         (count == 1 ? " caption" : " captions"));
+            if (count == 0) continue;
+            report.dropped.push_back({affix, count});
+            report.cleaned.push_back("dropped '" + affix + "' from " + std::to_string(count) +
+                                     (count == 1 ? " caption" : " captions"));
         }
     }
 

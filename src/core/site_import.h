@@ -26,10 +26,18 @@ struct ImportOptions {
     std::size_t maxItems = kMaxProjectItems;
 };
 
+/// A title part that most pages shared, and how many captions lost it.
+struct DroppedAffix {
+    std::string text;
+    std::size_t captions = 0;
+};
+
 /// What an import did beyond reading the site, in lines a user can read.
 struct ImportReport {
     /// What was cleaned, one line each: "dropped ' — Product 1.0 documentation' from 529 captions".
     std::vector<std::string> cleaned;
+    /// The same as facts, for a program that words them itself.
+    std::vector<DroppedAffix> dropped;
     /// What was left out, one line each, naming it (a sitemap URL that is not http or https).
     std::vector<std::string> warnings;
 };

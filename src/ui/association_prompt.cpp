@@ -91,7 +91,7 @@ void AssociationPrompt::applyLanguageFile()
 
 void AssociationPrompt::ApplyLanguage(const LanguageFile& lang)
 {
-    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    const auto text = [&lang](int n) { return LanguageText(lang, n); };
     questionLabel_->setText(text(24));
     noteLabel_->setText(text(25));
     yesButton_->setText(text(26));

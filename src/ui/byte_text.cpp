@@ -63,6 +63,38 @@ QString ToQt(std::string_view bytes)
     return out;
 }
 
+QString ShownText(QString text, qsizetype limit, bool* cut)
+{
+    const bool tooLong = text.size() > limit;
+    if (cut) *cut = tooLong;
+    if (!tooLong) return text;
+    qsizetype end = limit;
+    if (end > 0 && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate()) --end;
+    text.truncate(end);
+    text.append(QChar(0x2026));
+    return text;
+}
+
+QString ToQtShown(std::string_view bytes, qsizetype limit, bool* cut)
+{
+    // A byte never makes more than one UTF-16 unit, nor a unit more than three bytes (a
+    // surrogate pair takes four for two): this many bytes hold the first limit + 1 units
+    // whole, so whether the text goes past the limit is known without decoding the rest.
+    const std::size_t enough = 3 * (static_cast<std::size_t>(limit) + 2);
+    if (bytes.size() <= enough) return ShownText(ToQt(bytes), limit, cut);
+    return ShownText(ToQt(bytes.substr(0, enough)), limit, cut);
+}
+
+std::size_t CharacterCount(std::string_view bytes)
+{
+    // Every byte but a continuation of a valid sequence starts a character; counting the
+    // bytes that are not 10xxxxxx agrees with that for valid UTF-8 and is close enough for
+    // the rest, where it only names a length to the user.
+    std::size_t count = 0;
+    for (const char c : bytes) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 std::string FromQt(const QString& text)
 {
     std::string out;

@@ -330,7 +330,7 @@ void ColorsDialog::edit(const StyleSettings& style)
 
 void ColorsDialog::ApplyLanguage(const LanguageFile& lang)
 {
-    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    const auto text = [&lang](int n) { return LanguageText(lang, n); };
     SetCaption(colorsHeading_, text(30));
     SetCaption(stylesHeading_, text(31));
     SetCaption(backgroundLabel_, text(32));

@@ -242,6 +242,12 @@ bool SettingsCommand::mergeWith(const QUndoCommand* other)
     return true;
 }
 
+void SettingsCommand::nameOutputFolder(const std::string& folder)
+{
+    for (ProjectSettings* settings : {&before_settings_, &after_settings_})
+        if (settings->web.OutputFolder.empty()) settings->web.OutputFolder = folder;
+}
+
 void SettingsCommand::doRedo(bool)
 {
     document_.applySettings(after_settings_);

@@ -140,6 +140,8 @@ public:
                     int typing);
     int id() const override { return 2; }
     bool mergeWith(const QUndoCommand* other) override;
+    /// The site folder a first save named, for the settings of this step that had none.
+    void nameOutputFolder(const std::string& folder);
 
 protected:
     void doRedo(bool first) override;

@@ -1,5 +1,7 @@
 #include "language.h"
 
+#include "byte_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,6 +9,8 @@ namespace dendrix::ui {
 
 namespace {
 QString LanguageFilePath(const QString& appDir) { return appDir + QStringLiteral("Lang.ini"); }
+// A help page of a few screens, in lines that the help panel lays out one by one.
+constexpr qsizetype kShownHelpLimit = 16 * kShownTextLimit;
 }  // namespace
 
 bool LanguageFileExists(const QString& appDir)
@@ -18,6 +22,16 @@ bool LanguageFileExists(const QString& appDir)
 LanguageFile LoadLanguageFile(const QString& appDir)
 {
     return LanguageFile::Load(QFile::encodeName(LanguageFilePath(appDir)).toStdString());
+}
+
+QString LanguageText(const LanguageFile& lang, int n)
+{
+    return ToQtShown(lang.line(n));
+}
+
+QString LanguageHelpText(const LanguageFile& lang, int n)
+{
+    return ToQtShown(lang.line(n), kShownHelpLimit);
 }
 
 }  // namespace dendrix::ui

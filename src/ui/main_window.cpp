@@ -12,8 +12,8 @@
 #include "pictures.h"
 #include "project_document.h"
 #include "project_settings_dialog.h"
-#include "property_panel.h"
 #include "prompts.h"
+#include "property_panel.h"
 #include "recent_projects.h"
 #include "registry.h"
 #include "tree_editor.h"
@@ -206,8 +206,7 @@ void MainWindow::createControls()
     treeView_->setPalette(treePalette);
 
     propertyPanel_ = new PropertyPanel(
-        *document_, *treeEditor_, prompts_, appDir_, addedTexts_, [this] { return outputFolder(); },
-        column_);
+        *document_, *treeEditor_, prompts_, appDir_, addedTexts_, [this] { return outputFolder(); }, column_);
     optionsPanel_ = new GlobalOptionsPanel(*document_, prompts_, column_);
 
     projectGroup_ = new QGroupBox(tr(" Project "), column_);
@@ -434,9 +433,9 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::applyMinimumOuterSize()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QSize wanted =
-        (kMinimumOuterSize + QSize(0, menuBar_->sizeHint().height() + statusBar_->sizeHint().height()) - frame)
-            .expandedTo(QSize(0, 0));
+    const QSize wanted = (kMinimumOuterSize +
+                          QSize(0, menuBar_->sizeHint().height() + statusBar_->sizeHint().height()) - frame)
+                             .expandedTo(QSize(0, 0));
     if (minimumSize() != wanted) setMinimumSize(wanted);
 }
 
@@ -490,7 +489,8 @@ void MainWindow::shareWidth()
 {
     // Lower than the column, the column scrolls; its scroll bar must not hide its right edge.
     const bool scrolls = splitter_->height() < kColumnPlace.height();
-    const int columnMinimum = kColumnPlace.width() + (scrolls ? columnScroll_->verticalScrollBar()->sizeHint().width() : 0);
+    const int columnMinimum =
+        kColumnPlace.width() + (scrolls ? columnScroll_->verticalScrollBar()->sizeHint().width() : 0);
     if (columnScroll_->minimumWidth() != columnMinimum) columnScroll_->setMinimumWidth(columnMinimum);
     const int total = splitter_->width() - kHandleWidth;
     const int extra = total - kTreePlace.width() - kColumnPlace.width();
@@ -553,8 +553,7 @@ void MainWindow::storeTreeWidth()
 
 void MainWindow::showBuilt(std::size_t entries)
 {
-    statusBar_->showMessage(
-        laterTexts_.built.arg(entries).arg(QDir::toNativeSeparators(outputFolder())));
+    statusBar_->showMessage(laterTexts_.built.arg(entries).arg(QDir::toNativeSeparators(outputFolder())));
     openPageButton_->setText(laterTexts_.openPage);
     openPageButton_->show();
 }
@@ -562,8 +561,9 @@ void MainWindow::showBuilt(std::size_t entries)
 void MainWindow::showRemoved(const QString& caption)
 {
     const QAction* undo = command("actUndo");
-    const QString keys = undo && !undo->shortcut().isEmpty() ? undo->shortcut().toString(QKeySequence::NativeText)
-                                                            : QStringLiteral("Ctrl+Z");
+    const QString keys = undo && !undo->shortcut().isEmpty()
+                             ? undo->shortcut().toString(QKeySequence::NativeText)
+                             : QStringLiteral("Ctrl+Z");
     statusBar_->showMessage(laterTexts_.removed.arg(caption, keys));
 }
 
@@ -626,7 +626,8 @@ void MainWindow::fitTexts()
     layoutColumn();
 }
 
-QAction* MainWindow::addCommand(const char* name, const QList<QKeySequence>& keys, std::function<void()> handler)
+QAction* MainWindow::addCommand(const char* name, const QList<QKeySequence>& keys,
+                                std::function<void()> handler)
 {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
@@ -647,7 +648,8 @@ void MainWindow::createShortcuts()
                [this] { openProject(); });
     addCommand("actSave", StandardKeys(QKeySequence::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}),
                [this] { saveProject(document_->fileName()); });
-    addCommand("actSaveAs", StandardKeys(QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
+    addCommand("actSaveAs",
+               StandardKeys(QKeySequence::SaveAs, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}),
                [this] { saveAs(); });
     addCommand("actUndo", UndoKeys(), [this] { document_->undo(); });
     addCommand("actRedo", RedoKeys(), [this] { document_->redo(); });

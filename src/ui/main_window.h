@@ -6,7 +6,9 @@
 #include "later_texts.h"
 #include "main_messages.h"
 #include "project_document.h"
+#include "prompts.h"
 #include "property_panel.h"
+#include "site_texts.h"
 #include "tree_editor.h"
 
 #include <QPixmap>
@@ -142,12 +144,20 @@ public:
     /// Builds the page into the project's output folder; `thenOpen` shows it afterwards.
     void build(bool thenOpen);
     void showColors();
-    /// Asks for a site folder or a sitemap.xml to import.
+    /// Asks for a site folder or a sitemap.xml to import, then for the import's options.
     void importSite();
     /// Imports a site folder or sitemap.xml where a new folder would go, as one undoable step;
-    /// the imported top folder is selected and shown open. A site that cannot be read throws,
-    /// and nothing changes.
-    void importFrom(const QString& source);
+    /// the imported top folder is selected and shown open. What the import cleaned or left
+    /// out is shown in a message. A site that cannot be read throws, and nothing changes.
+    void importFrom(const QString& source, const ImportChoice& choice = {});
+    /// Asks for the site the project came from (the one used last is offered) and the update's
+    /// options; an empty project imports instead.
+    void updateSite();
+    /// Brings the project up to date with the site it was imported from, as one undoable step:
+    /// new pages added, the author's captions, icons, targets and order kept, entries whose
+    /// page is gone marked (or with `choice.prune` taken out); a message says what changed. A
+    /// site that cannot be read throws, and nothing changes.
+    void updateFrom(const QString& source, const ImportChoice& choice);
     /// The menu of recent projects, filled afresh, shown at a point of the screen.
     void showRecentProjects(const QPoint& globalPos);
     /// Fills a menu with the recent projects, each opening its project.
@@ -226,6 +236,13 @@ private:
     /// Puts the current project first in the list of recent projects.
     void rememberProject();
 
+    /// What the import options dialog shows for `source`.
+    ImportRequest importRequest(const QString& source, bool update) const;
+    /// The import's and update's source is where their next dialog starts.
+    void rememberImportSource(const QString& source);
+    /// Where links of an imported site start: the project file's folder, else the site's.
+    QString importLinkBase(const QString& source) const;
+
     /// Completes a build that was killed while it put its files into the project's output
     /// folder; errors in the error box.
     void recoverOutput();
@@ -253,6 +270,10 @@ private:
     std::optional<FileStamp> reloadOffered_;
     bool offeringReload_ = false;
     QString chooseFolderText_ = tr("Choose Folder");  // the import dialog's folder button
+    /// The site imported or updated from last and the options chosen then; this run only.
+    QString lastImportSource_;
+    ImportChoice importChoice_;
+    SiteTexts siteTexts_;
 
     QMenuBar* menuBar_ = nullptr;
     QMenu* treeMenu_ = nullptr;

@@ -2,8 +2,8 @@
 // order that decides what a file too short still changes.
 
 #include "byte_text.h"
-#include "language.h"
 #include "global_options_panel.h"
+#include "language.h"
 #include "main_window.h"
 #include "property_panel.h"
 #include "qt_translations.h"
@@ -28,7 +28,7 @@ QString HelpTextOf(QString line)
 void MainWindow::applyLanguage()
 {
     const LanguageFile lang = LoadLanguageFile(appDir_);
-    const auto text = [&lang](int n) { return ToQt(lang.line(n)); };
+    const auto text = [&lang](int n) { return LanguageText(lang, n); };
     // A line of one of the panels; each owner knows which of its texts the line replaces.
     const auto panels = [&](int n) {
         const QString line = text(n);
@@ -48,7 +48,7 @@ void MainWindow::applyLanguage()
     buildTestButton_->setText(text(18));
     buildButton_->setText(text(19));
     browseOutButton_->setText(text(20));
-    helpText_->setPlainText(HelpTextOf(text(21)));
+    helpText_->setPlainText(HelpTextOf(LanguageHelpText(lang, 21)));
     helpButton_->setText(text(22));
 
     // The version first: the title is built from the new one. The window and application
@@ -102,6 +102,10 @@ void MainWindow::applyLanguage()
     // The texts that had no line before, after those; each optional in the same way.
     addedTexts_.apply(lang);
     showAddedTexts();
+    // The site import's and update's texts, after those.
+    siteTexts_.apply(lang);
+    command("actUpdateSite")->setText(siteTexts_.updateCommand);
+    propertyPanel_->setTooLongNote(siteTexts_.tooLong);
 }
 
 }  // namespace dendrix::ui

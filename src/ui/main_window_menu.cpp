@@ -5,6 +5,7 @@
 
 #include "byte_text.h"
 #include "edit_keys.h"
+#include "language.h"
 #include "language_file.h"
 #include "node_tree_view.h"
 #include "prompts.h"
@@ -45,6 +46,7 @@ void MainWindow::createMenus()
     addCommand("actNewFolder", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, [&editor] { editor.addFolder(); });
     addCommand("actNewDocument", {QKeySequence(Qt::Key_Insert)}, [&editor] { editor.addDocument(); });
     addCommand("actImport", {}, [this] { importSite(); });
+    addCommand("actUpdateSite", {}, [this] { updateSite(); });
     addCommand("actOpenOutput", {}, [this] { browseOutFolder(); });
     addCommand("actSettings", {}, [this] { showSettings(); });
     addCommand("actHelp", StandardKeys(QKeySequence::HelpContents, {QKeySequence(Qt::Key_F1)}),
@@ -75,6 +77,9 @@ void MainWindow::createMenus()
     item(file, "actSaveAs", SaveAsText);
     file->addSeparator();
     item(file, "actImport", ImportText);
+    // Its text is one of the site texts, outside the menus' run of lines.
+    file->addAction(command("actUpdateSite"));
+    command("actUpdateSite")->setText(siteTexts_.updateCommand);
     file->addSeparator();
     item(file, "actQuit", QuitText);
 
@@ -135,7 +140,7 @@ void MainWindow::applyMenuLanguage(const LanguageFile& lang)
 {
     for (int n = 0; n < MenuTextCount && kFirstMenuLine + n < lang.count(); ++n)
         // "\n" breaks a line, as in the help panel's text.
-        menuLines_[n] = ToQt(lang.line(kFirstMenuLine + n)).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        menuLines_[n] = LanguageText(lang, kFirstMenuLine + n).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     showMenuTexts();
 }
 

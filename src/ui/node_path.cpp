@@ -40,4 +40,19 @@ Subtree CaptureSubtree(const TreeNode* node)
     return out;
 }
 
+TreeNode* InsertSubtree(NodeTree& tree, TreeNode* parent, int row, const Subtree& subtree)
+{
+    if (subtree.empty()) return nullptr;
+    std::vector<TreeNode*> chain;  // the last node made at each depth
+    for (const SubtreeNode& n : subtree) {
+        TreeNode* node = n.depth == 0 ? tree.insertChild(parent, row, n.caption)
+                                      : tree.addChild(chain[static_cast<std::size_t>(n.depth - 1)], n.caption);
+        node->setImageIndex(n.imageIndex);
+        node->setRecord(n.record);
+        chain.resize(static_cast<std::size_t>(n.depth));
+        chain.push_back(node);
+    }
+    return chain.front();
+}
+
 }  // namespace dendrix::ui

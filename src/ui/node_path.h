@@ -30,4 +30,8 @@ using Subtree = std::vector<SubtreeNode>;
 /// Copies a node with its subtree, iteratively (a deep chain does not recurse).
 Subtree CaptureSubtree(const TreeNode* node);
 
+/// Makes the nodes of a detached subtree at `row` of parent (the top level when null); returns
+/// its top node, or null for an empty subtree.
+TreeNode* InsertSubtree(NodeTree& tree, TreeNode* parent, int row, const Subtree& subtree);
+
 }  // namespace dendrix::ui

@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QUndoStack>
 
+#include <vector>
+
 namespace dendrix::ui {
 
 ProjectDocument::ProjectDocument(QObject* parent) : QObject(parent)
@@ -83,6 +85,20 @@ void ProjectDocument::editStyle(const StyleSettings& style)
     ProjectSettings settings = settings_;
     settings.style = style;
     editSettings(settings, tr("Colors and Styles"));
+}
+
+void ProjectDocument::setOutputFolder(const std::string& folder)
+{
+    settings_.web.OutputFolder = folder;
+    // The stack hands out its steps read-only; it still owns them, and they are ours.
+    std::vector<QUndoCommand*> steps;
+    for (int i = 0; i < undo_->count(); ++i) steps.push_back(const_cast<QUndoCommand*>(undo_->command(i)));
+    while (!steps.empty()) {
+        QUndoCommand* step = steps.back();
+        steps.pop_back();
+        if (auto* settings = dynamic_cast<SettingsCommand*>(step)) settings->nameOutputFolder(folder);
+        for (int i = 0; i < step->childCount(); ++i) steps.push_back(const_cast<QUndoCommand*>(step->child(i)));
+    }
 }
 
 void ProjectDocument::applySettings(const ProjectSettings& settings)

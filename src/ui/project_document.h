@@ -78,8 +78,9 @@ public:
     void editOptions(const GlobalOptions& options, int typing = 0);
     void editStyle(const StyleSettings& style);
     /// The folder a build writes, named by a project's first save: no step of its own, and no
-    /// view shows it again, since nothing they show changes.
-    void setOutputFolder(const std::string& folder) { settings_.web.OutputFolder = folder; }
+    /// view shows it again, since nothing they show changes. Settings steps taken before it
+    /// was named get it too, so that undoing or redoing one keeps the folder.
+    void setOutputFolder(const std::string& folder);
     /// Undo's way back: the settings without a step of their own.
     void applySettings(const ProjectSettings& settings);
 

@@ -11,6 +11,24 @@ namespace dendrix::ui {
 
 enum class Answer { Yes, No, Cancel };
 
+/// What a site import or update may be told besides its source.
+struct ImportChoice {
+    bool keepTitles = false;
+    bool byName = false;  // natural order of the captions instead of the index pages' order
+    int depth = -1;       // folders deeper than this merge into their ancestor; negative: none
+    bool prune = false;   // an update takes out the entries whose page is gone
+};
+
+/// What the import options dialog is asked to show; its texts come with it.
+struct ImportRequest {
+    QString title;
+    QString source;       // shown, not chosen here
+    bool update = false;  // offers `prune`
+    ImportChoice preset;
+    // Labels: the source's, keep titles, order, its two entries, depth and its unit, prune.
+    QString sourceLabel, keepTitles, order, orderLinks, orderName, depth, depthLevels, prune;
+};
+
 /// What a file dialog is asked to show.
 struct FileDialogRequest {
     QString directory;      // start folder
@@ -46,6 +64,8 @@ public:
     virtual std::optional<QString> saveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
     /// Modal colour picker preset with `initial`; nullopt when cancelled.
     virtual std::optional<QColor> pickColor(QWidget* parent, const QColor& initial) = 0;
+    /// The options of a site import or update, preset as asked; nullopt when cancelled.
+    virtual std::optional<ImportChoice> askImport(QWidget* parent, const ImportRequest& request) = 0;
     /// The warning beep before a refused drop.
     virtual void beep() = 0;
     /// Asks the desktop to open a file (a page, the help) or to show a folder.

@@ -105,14 +105,14 @@ void PropertyPanel::showNode(TreeNode* node)
     const TMyRec rec = node->recordValue();
     {
         UpdatingGuard guard(updating_);
-        captionEdit_->setText(ToQt(node->caption()));
-        linkEdit_->setText(ToQt(rec.Link));
+        showText(captionEdit_, node->caption());
+        showText(linkEdit_, rec.Link);
         // A damaged file may bring a value that is not a decimal item index: no item then.
         targetBox_->setCurrentIndex(ItemIndexOf(rec.Target, targetBox_->count()));
         stateBox_->setCurrentIndex(ItemIndexOf(rec.OpenState, stateBox_->count()));
-        const QString image = ToQt(rec.ImageName);
+        const QString image = ToQtShown(rec.ImageName, kEditableTextLimit);
         imageBox_->setCurrentIndex(imageBox_->findText(image, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        imageBox_->setEditText(image);
+        showText(imageBox_->lineEdit(), rec.ImageName);
     }
     const bool isDocument = node->isDocument();
     const bool isRoot = node == document_.tree().root();
@@ -126,11 +126,22 @@ void PropertyPanel::showNode(TreeNode* node)
     }
 }
 
+void PropertyPanel::showText(QLineEdit* edit, std::string_view text)
+{
+    bool cut = false;
+    edit->setText(ToQtShown(text, kEditableTextLimit, &cut));
+    edit->setReadOnly(cut);
+    edit->setToolTip(cut ? tooLongNote_.arg(CharacterCount(text)) : QString());
+}
+
 void PropertyPanel::clearTexts()
 {
     UpdatingGuard guard(updating_);
-    captionEdit_->clear();
-    linkEdit_->clear();
+    for (QLineEdit* edit : {captionEdit_, linkEdit_}) {
+        edit->clear();
+        edit->setReadOnly(false);
+        edit->setToolTip(QString());
+    }
 }
 
 void PropertyPanel::showNothing()
@@ -177,7 +188,7 @@ void PropertyPanel::focusCaption()
 void PropertyPanel::showCaption(const QString& caption)
 {
     UpdatingGuard guard(updating_);
-    captionEdit_->setText(caption);
+    showText(captionEdit_, FromQt(caption));
 }
 
 void PropertyPanel::showFrameTyped(const QString& frame)

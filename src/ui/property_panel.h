@@ -1,10 +1,13 @@
 #pragma once
 
+#include "site_texts.h"
+
 #include <QGroupBox>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -53,6 +56,8 @@ public:
     void scanCustomImages();
     /// Replaces one of the panel's texts from a language file line; false when `line` is not one.
     bool applyLanguageLine(int line, const QString& text);
+    /// The tooltip of a field that shows a text too long to show whole; "%1" is its length.
+    void setTooLongNote(const QString& note) { tooLongNote_ = note; }
     /// Labels take their text's width.
     void fitLabels();
     /// The fields in keyboard order.
@@ -72,6 +77,9 @@ private:
     void imageEdited();
     void browseLink();
     void showTargetFrame();
+    /// Shows a node's text in a field; one too long to show whole is shown cut and read-only,
+    /// since an edit there would replace the whole text by its visible start.
+    void showText(QLineEdit* edit, std::string_view text);
 
     ProjectDocument& document_;
     TreeEditor& editor_;
@@ -81,6 +89,7 @@ private:
     std::function<QString()> siteFolder_;
     QString lastLinkDir_;
     bool updating_ = false;  // the program writes into the fields: no edit
+    QString tooLongNote_ = SiteTexts().tooLong;
 
     QLabel* captionLabel_ = nullptr;
     QLineEdit* captionEdit_ = nullptr;

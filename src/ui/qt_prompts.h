@@ -18,6 +18,8 @@ public:
     std::optional<QString> openFileName(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(QWidget* parent, const FileDialogRequest& request) override;
     std::optional<QColor> pickColor(QWidget* parent, const QColor& initial) override;
+    /// The ImportDialog, modal.
+    std::optional<ImportChoice> askImport(QWidget* parent, const ImportRequest& request) override;
     void beep() override;
     void shellOpen(const QString& path) override;
     void shellExplore(const QString& folder) override;

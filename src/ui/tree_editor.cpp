@@ -309,6 +309,9 @@ void TreeEditor::removeSelected()
 
 void TreeEditor::rename(TreeNode* node, const QString& text)
 {
+    // A caption too long to show whole is offered cut: taking that back unchanged keeps it.
+    bool cut = false;
+    if (ToQtShown(node->caption(), kEditableTextLimit, &cut) == text && cut) return;
     const QString caption = CleanCaptionText(text);
     if (node == selectedNode()) emit captionRenamed(caption);
     document_.endTyping();

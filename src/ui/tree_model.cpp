@@ -92,18 +92,9 @@ TreeNode* TreeModel::insertSubtree(TreeNode* parent, int row, const Subtree& sub
     if (subtree.empty()) return nullptr;
     StructureScope scope(*this);
     beginInsertRows(indexOf(parent), row, row);
-    std::vector<TreeNode*> chain;  // the last node made at each depth
-    for (const SubtreeNode& n : subtree) {
-        TreeNode* node = n.depth == 0
-                             ? tree_.insertChild(parent, row, n.caption)
-                             : tree_.addChild(chain[static_cast<std::size_t>(n.depth - 1)], n.caption);
-        node->setImageIndex(n.imageIndex);
-        node->setRecord(n.record);
-        chain.resize(static_cast<std::size_t>(n.depth));
-        chain.push_back(node);
-    }
+    TreeNode* top = InsertSubtree(tree_, parent, row, subtree);
     endInsertRows();
-    return chain.front();
+    return top;
 }
 
 TreeNode* TreeModel::moveTo(TreeNode* node, TreeNode* parent, int row)
@@ -187,9 +178,11 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
     const TreeNode* node = nodeOf(index);
     if (!node) return {};
     switch (role) {
+        // A caption of megabytes is kept whole in the tree, and shown cut.
         case Qt::DisplayRole:
+            return ToQtShown(node->caption());
         case Qt::EditRole:
-            return ToQt(node->caption());
+            return ToQtShown(node->caption(), kEditableTextLimit);
         case Qt::DecorationRole:
             return NodeIcon(node->imageIndex());
         default:

@@ -1,4 +1,5 @@
 #include "byte_text.h"
+#include "import_dialog.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -8,14 +9,18 @@
 #include "window_helpers.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -88,6 +93,13 @@ struct Editor {
         QTRY_VERIFY(!controls(form).addFolderMenu->isVisible());
     }
 
+    // File > Update from Site..., answering the file dialog with `source`.
+    void update(const std::optional<QString>& source)
+    {
+        prompts.fileNames.push_back(source);
+        controls(form).updateSiteAction->trigger();
+    }
+
     // One line per node: depth, caption and link.
     QStringList outline() const
     {
@@ -118,6 +130,10 @@ private slots:
     void badSiteOrCancelChangesNothing();
     void savedProjectMatchesTheCommandLine();
     void dialogChoosesAFolderOrAFile();
+    void optionsAreAskedAndWhatWasCleanedIsShown();
+    void updateKeepsTheAuthorsWorkInOneStep();
+    void optionsDialogShowsAndReturnsTheChoice();
+    void siteTextsFromTheLanguageFile();
 };
 
 void ImportTest::menuOfTheNewFolderButton()
@@ -215,7 +231,8 @@ void ImportTest::sitemapIntoAnEmptyTreeAndBesideADocument()
     e->treeEditor().selectNode(e->document().tree().nodeAt(1));  // about.html
     e.import(kData + "/sitemap.xml");
     QCOMPARE(e->document().tree().count(), std::size_t(16));
-    const TreeNode* second = e->document().tree().root()->child(e->document().tree().root()->childCount() - 1);
+    const TreeNode* second =
+        e->document().tree().root()->child(e->document().tree().root()->childCount() - 1);
     QCOMPARE(ToQt(second->caption()), QString("example.com"));
     QCOMPARE(e.selectedCaption(), QString("example.com"));
     QCOMPARE(e->treeEditor().selectedNode(), second);
@@ -291,7 +308,7 @@ void ImportTest::dialogChoosesAFolderOrAFile()
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("shown/site");
     QtPrompts prompts;
-    FileDialogRequest request{dir.path() + "/shown", {}, "Sitemaps (*.xml)|*.xml", {}, false, true, {}};
+    FileDialogRequest request{dir.path() + "/shown", {}, "Sitemaps (*.xml)|*.xml", {}, false, true, {}, {}};
     const auto chooseFolder = [](const QString& select) {
         WhenModal([select](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -335,6 +352,209 @@ void ImportTest::dialogChoosesAFolderOrAFile()
     });
     QCOMPARE(prompts.openFileName(nullptr, request), std::optional<QString>());
     QVERIFY(!hasButton);
+}
+
+void ImportTest::optionsAreAskedAndWhatWasCleanedIsShown()
+{
+    Editor e;
+    const QString manual = e.dir.path() + "/www/manual";
+    CopyTree(kData + "/manual", manual);
+
+    // The options as offered (the defaults): shared title parts dropped, and said so.
+    e.import(manual);
+    QCOMPARE(e.prompts.importRequests.size(), 1);
+    const ImportRequest& asked = e.prompts.importRequests.front();
+    QCOMPARE(asked.title, QString("Import Site"));
+    QCOMPARE(asked.source, manual);
+    QVERIFY(!asked.update);
+    QCOMPARE(asked.preset.depth, -1);
+    QCOMPARE(e.prompts.entries("message"),
+             QStringList{"message: Dropped \" \u2014 Acme 2.0 documentation\" from 7 captions."});
+    QCOMPARE(e.outline().mid(0, 3), (QStringList{"Acme 2.0 documentation -> manual/index.html",
+                                                 "  User guide -> manual/guide/index.html",
+                                                 "    Start here -> manual/guide/start-here.html"}));
+
+    // Titles kept whole, by name, every folder merged into the top one: nothing to report.
+    e->treeEditor().selectNode(e->document().tree().root());
+    e.prompts.log.clear();
+    e.prompts.imports.push_back(ImportChoice{true, true, 0, false});
+    e.import(manual);
+    QCOMPARE(e.prompts.entries("message"), QStringList());
+    const TreeNode* second = e->treeEditor().selectedNode();
+    QStringList captions;
+    for (const TreeNode* n : second->children()) {
+        QVERIFY(n->isDocument());
+        captions << ToQt(n->caption());
+    }
+    QCOMPARE(captions.mid(0, 2), (QStringList{"FAQ \u2014 Acme 2.0 documentation",
+                                              "Index \u2014 Acme 2.0 documentation (genindex-A)"}));
+    QCOMPARE(captions.size(), 7);
+    // The next dialog offers what was chosen last; cancelling it imports nothing.
+    const int steps = e->document().undoStack().count();
+    e.prompts.imports.push_back(std::nullopt);
+    e.import(manual);
+    QCOMPARE(e.prompts.importRequests.last().preset.keepTitles, true);
+    QCOMPARE(e.prompts.importRequests.last().preset.depth, 0);
+    QCOMPARE(e->document().undoStack().count(), steps);
+}
+
+void ImportTest::updateKeepsTheAuthorsWorkInOneStep()
+{
+    Editor e;
+    const QString www = e.dir.path() + "/www";
+    CopyTree(kData + "/manual", www + "/manual");
+    e.import(www + "/manual");
+    e.prompts.fileNames.push_back(www + "/manual.dnx");
+    controls(e).saveAsAction->trigger();
+    QVERIFY(e->document().saved());
+
+    // The author renames a page and sends another to a new window.
+    TreeNode* faq = test::FindCaption(e->document().tree(), "FAQ");
+    e->treeEditor().rename(faq, "Questions");
+    e->treeEditor().selectAndShow(test::FindCaption(e->document().tree(), "Basics"));
+    controls(e).target->setCurrentIndex(1);
+    // The site loses a page and gains one.
+    QVERIFY(QFile::remove(www + "/manual/install.html"));
+    QFile news(www + "/manual/guide/news.html");
+    QVERIFY(news.open(QIODevice::WriteOnly));
+    news.write("<html><title>News \xE2\x80\x94 Acme 2.0 documentation</title></html>");
+    news.close();
+    const QStringList before = e.outline();
+    const int steps = e->document().undoStack().count();
+    const auto openFolders = [&e] {
+        QStringList open;
+        e->document().tree().forEach([&](TreeNode* n) {
+            if (e->treeEditor().isExpanded(n)) open << ToQt(n->caption());
+        });
+        return open;
+    };
+    const QStringList openBefore = openFolders();
+
+    e.prompts.log.clear();
+    e.update(www + "/manual");
+    QVERIFY2(e.prompts.log.filter("error").isEmpty(), qPrintable(e.prompts.log.join('\n')));
+    // The dialog starts at the site imported last, and the options offer to take out.
+    QCOMPARE(e.prompts.fileRequests.last().directory, www);
+    QCOMPARE(e.prompts.fileRequests.last().fileName, QString("manual"));
+    QVERIFY(e.prompts.fileRequests.last().acceptsFolder);
+    QCOMPARE(e.prompts.importRequests.last().title, QString("Update from Site"));
+    QVERIFY(e.prompts.importRequests.last().update);
+    const QStringList updated = e.outline();
+    QCOMPARE(updated,
+             (QStringList{
+                 "Acme 2.0 documentation -> manual/index.html", "  User guide -> manual/guide/index.html",
+                 "    Start here -> manual/guide/start-here.html", "    Basics -> manual/guide/basics.html",
+                 "    News -> manual/guide/news.html", "  [removed] Installing -> manual/install.html",
+                 "  Questions -> manual/faq.html", "  Index (genindex-A) -> manual/genindex-A.html",
+                 "  Index (genindex-B) -> manual/genindex-B.html"}));
+    QCOMPARE(e->document().tree().nodeAt(3)->target(), std::string_view("1"));
+    QCOMPARE(e.prompts.entries("message"),
+             QStringList{"message: Dropped \" \u2014 Acme 2.0 documentation\" from 7 captions.\n\n"
+                         "New pages added: 1.\n\n"
+                         "Entries whose page is gone: 1.\nInstalling (manual/install.html)\n"
+                         "They are marked \"[removed]\"; the next update with \"Take out\" removes them."});
+    // The open folders and the selection stay as they were.
+    QCOMPARE(openFolders(), openBefore);
+    QCOMPARE(e.selectedCaption(), QString("Basics"));
+
+    // One step, undone and redone whole.
+    QCOMPARE(e->document().undoStack().count(), steps + 1);
+    QCOMPARE(e->document().undoStack().undoText(), QString("Update from Site"));
+    e->document().undo();
+    QCOMPARE(e.outline(), before);
+    QCOMPARE(openFolders(), openBefore);
+    QCOMPARE(e.selectedCaption(), QString("Basics"));
+    e->document().redo();
+    QCOMPARE(e.outline(), updated);
+
+    // Taking out: the marked entry goes; the selection stays where it was.
+    e.prompts.log.clear();
+    e.prompts.imports.push_back(ImportChoice{false, false, -1, true});
+    e.update(www + "/manual");
+    QVERIFY(!e.outline().join('\n').contains("Installing"));
+    QCOMPARE(e.outline().size(), updated.size() - 1);
+    QVERIFY(e.prompts.entries("message").value(0).endsWith("They were taken out."));
+    QCOMPARE(e.selectedCaption(), QString("Basics"));
+    // Cancelled at either dialog, nothing changes.
+    const int now = e->document().undoStack().count();
+    e.update(std::nullopt);
+    e.prompts.imports.push_back(std::nullopt);
+    e.update(www + "/manual");
+    QCOMPARE(e->document().undoStack().count(), now);
+}
+
+void ImportTest::optionsDialogShowsAndReturnsTheChoice()
+{
+    ImportRequest request;
+    request.title = "Import Site";
+    request.source = "/srv/www/site";
+    request.keepTitles = "Keep";
+    request.orderLinks = "Links";
+    request.orderName = "Name";
+    request.depth = "Depth";
+    request.prune = "Prune";
+    request.preset = ImportChoice{true, true, 2, true};
+    {
+        ImportDialog dialog(request);
+        QCOMPARE(dialog.windowTitle(), QString("Import Site"));
+        QCOMPARE(dialog.findChild<QLabel*>("lblSource")->text(), QString("/srv/www/site"));
+        QVERIFY(dialog.findChild<QCheckBox*>("chkKeepTitles")->isChecked());
+        QCOMPARE(dialog.findChild<QComboBox*>("boxOrder")->currentText(), QString("Name"));
+        auto* depth = dialog.findChild<QSpinBox*>("spinDepth");
+        QCOMPARE(depth->value(), 2);
+        QVERIFY(depth->isEnabled());
+        // An import has nothing to take out.
+        QVERIFY(dialog.findChild<QCheckBox*>("chkPrune")->isHidden());
+        QVERIFY(!dialog.choice().prune);
+        dialog.findChild<QCheckBox*>("chkDepth")->setChecked(false);
+        QVERIFY(!depth->isEnabled());
+        dialog.findChild<QComboBox*>("boxOrder")->setCurrentIndex(0);
+        const ImportChoice chosen = dialog.choice();
+        QVERIFY(chosen.keepTitles && !chosen.byName && chosen.depth == -1);
+    }
+    // An update offers it; the running program's dialog answers OK or Cancel.
+    request.update = true;
+    QtPrompts prompts;
+    WhenModal([](QWidget* modal) {
+        auto* prune = modal->findChild<QCheckBox*>("chkPrune");
+        QVERIFY(prune && prune->isVisible() && prune->isChecked());
+        prune->setChecked(false);
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    const std::optional<ImportChoice> chosen = prompts.askImport(nullptr, request);
+    QVERIFY(chosen && !chosen->prune && chosen->depth == 2);
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    QVERIFY(!prompts.askImport(nullptr, request));
+}
+
+void ImportTest::siteTextsFromTheLanguageFile()
+{
+    // Lines from SiteTexts::kFirstLine on replace the site texts; a file that ends before one keeps its
+    // built-in text.
+    const int first = SiteTexts::kFirstLine;
+    for (const int count : {first + 1, first + 20}) {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("out");
+        QFile english(QStringLiteral(DENDRIX_APP_DIR "Lang/English/Lang.ini"));
+        QVERIFY(english.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = english.readAll().split('\n').mid(0, 116);
+        while (lines.size() < count) lines << "L" + QByteArray::number(lines.size());
+        QFile lang(dir.path() + "/Lang.ini");
+        QVERIFY(lang.open(QIODevice::WriteOnly));
+        lang.write(lines.join('\n'));
+        lang.close();
+        ScriptedPrompts prompts;
+        MainWindow form(prompts, dir.path() + "/");
+        QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
+        QCOMPARE(controls(&form).updateSiteAction->text(), "L" + QString::number(first));
+        prompts.fileNames.push_back(dir.path());
+        controls(&form).importAction->trigger();
+        QCOMPARE(prompts.importRequests.value(0).title,
+                 count > first + 1 ? "L" + QString::number(first + 1) : QString("Import Site"));
+        QCOMPARE(prompts.importRequests.value(0).prune,
+                 count > first + 10 ? "L" + QString::number(first + 10)
+                                    : QString("&Take out entries whose page is gone"));
+    }
 }
 
 QTEST_MAIN(ImportTest)

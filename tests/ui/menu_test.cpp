@@ -87,6 +87,7 @@ void MenuTest::everyCommandIsInItsMenuWithItsKeys_data()
     row("mnuFile", "actSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
     row("mnuFile", "actSaveAs", "Save &As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     row("mnuFile", "actImport", "&Import...", QKeySequence());
+    row("mnuFile", "actUpdateSite", "&Update from Site...", QKeySequence());
     row("mnuFile", "actQuit", "&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
     row("mnuEdit", "actUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     row("mnuEdit", "actRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));

@@ -52,7 +52,7 @@ void QtPromptsTest::fileDialogs()
 {
     QTemporaryDir dir;
     FileDialogRequest request{dir.path(), "new_tree.dnx",
-                              "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*", "dnx", true, false, {}};
+                              "Dendrix Projects (*.dnx)|*.dnx|All Files (*.*)|*.*", "dnx", true, false, {}, {}};
     QtPrompts prompts;
 
     // The open dialog starts in the asked folder with the asked filters, and takes a name that
@@ -173,7 +173,7 @@ void QtPromptsTest::cancelledDialogs()
 {
     QtPrompts prompts;
     WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-    const FileDialogRequest request{QDir::tempPath(), {}, "All Files|*.*", {}, false, false, {}};
+    const FileDialogRequest request{QDir::tempPath(), {}, "All Files|*.*", {}, false, false, {}, {}};
     QVERIFY(!prompts.openFileName(nullptr, request));
     WhenModal([](QWidget* modal) {
         auto* dialog = qobject_cast<QColorDialog*>(modal);

@@ -99,6 +99,7 @@ private slots:
     void everyActionUndoesAndRedoes();
     void typingMergesUntilTheFocusMoves();
     void savedIndicatorIsTheCleanState();
+    void siteFolderOfTheFirstSaveOutlivesUndo();
     void undoOfARemovalRestoresTheSubtreeAndItsRecords();
     void newAndOpenStartANewHistory();
 };
@@ -307,6 +308,33 @@ void UndoTest::savedIndicatorIsTheCleanState()
     QVERIFY(!e->document().saved());
     e.undo();
     QVERIFY(e->document().saved());
+}
+
+void UndoTest::siteFolderOfTheFirstSaveOutlivesUndo()
+{
+    Editor e;
+    const QString file = e.dir.path() + "/site.dnx";
+    // A settings step before the first save: the frame name, typed.
+    QTest::keyClicks(controls(e).frame, "x");
+    e.prompts.fileNames.push_back(file);
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(e->document().settings().web.OutputFolder, std::string("site-site"));
+    const auto savedText = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(savedText().contains("\r\noutput=site-site\r\n"));
+
+    // Undone and redone, the step keeps the folder the save named, and so does the next save.
+    e.undo();
+    QCOMPARE(e->document().options().TargetFrame, std::string("main_frame"));
+    QCOMPARE(e->document().settings().web.OutputFolder, std::string("site-site"));
+    e.keys(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QVERIFY(e->document().saved());
+    QVERIFY(savedText().contains("\r\noutput=site-site\r\n"));
+    e.redo();
+    QCOMPARE(e->document().options().TargetFrame, std::string("main_framex"));
+    QCOMPARE(e->document().settings().web.OutputFolder, std::string("site-site"));
 }
 
 void UndoTest::undoOfARemovalRestoresTheSubtreeAndItsRecords()

@@ -35,6 +35,7 @@ MainControls::MainControls(QWidget& w)
       addFolder(Named<QPushButton>(w, "btnAddFolder")),
       addFolderMenu(Named<QMenu>(w, "popUpAddFolder")),
       importAction(Named<QAction>(w, "mnuImport")),
+      updateSiteAction(Named<QAction>(w, "actUpdateSite")),
       addDocument(Named<QPushButton>(w, "btnAddDoc")),
       remove(Named<QPushButton>(w, "btnRemove")),
       properties(Named<QGroupBox>(w, "GroupBox1")),

@@ -31,6 +31,7 @@ struct MainControls {
     QPushButton* addFolder;
     QMenu* addFolderMenu;
     QAction* importAction;
+    QAction* updateSiteAction;  // File menu: Update from Site...
     QPushButton* addDocument;
     QPushButton* remove;
     QGroupBox* properties;

@@ -66,6 +66,14 @@ std::optional<QColor> ScriptedPrompts::pickColor(QWidget*, const QColor& initial
     return Next(colors);
 }
 
+std::optional<ImportChoice> ScriptedPrompts::askImport(QWidget*, const ImportRequest& request)
+{
+    log << "import: " + request.source;
+    importRequests << request;
+    if (imports.empty()) return request.preset;
+    return Next(imports);
+}
+
 void ScriptedPrompts::beep() { log << "beep"; }
 void ScriptedPrompts::shellOpen(const QString& path) { log << "open: " + path; }
 void ScriptedPrompts::shellExplore(const QString& folder) { log << "explore: " + folder; }

@@ -17,6 +17,9 @@ public:
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> fileNames;
     std::deque<std::optional<QColor>> colors;
+    /// Answers of the import options dialog; an empty queue takes the preset as offered.
+    std::deque<std::optional<ImportChoice>> imports;
+    QList<ImportRequest> importRequests;  // what each import options dialog was asked to show
     QList<FileDialogRequest> fileRequests;  // what each file dialog was asked to show
 
     void message(QWidget*, const QString& text) override;
@@ -28,6 +31,8 @@ public:
     std::optional<QString> openFileName(QWidget*, const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(QWidget*, const FileDialogRequest& request) override;
     std::optional<QColor> pickColor(QWidget*, const QColor& initial) override;
+    /// Logged as "import: SOURCE".
+    std::optional<ImportChoice> askImport(QWidget*, const ImportRequest& request) override;
     void beep() override;
     void shellOpen(const QString& path) override;
     void shellExplore(const QString& folder) override;
