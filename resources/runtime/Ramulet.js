@@ -17,7 +17,7 @@
 //   Page helpers and the settings the generated option lines override.
 //
 // Browser modes: 1 where elements can be looked up by id, a keyboard and screen-reader tree
-// that draws a row only once it is first needed; 0 anywhere else, where every row is drawn
+// that draws only the rows near the view; 0 anywhere else, where every row is drawn
 // open and folders neither open nor close. The layers mode (2) of Netscape 4, whose last
 // release dates from 2002, is retired: such a browser gets mode 0 and its links still work.
 //
@@ -142,6 +142,7 @@ Item.prototype.initialize = function (level, lastNode) {
   layOut(this, level, lastNode);
 };
 
+// A document's row shows exactly while its folder is open and shown.
 Item.prototype.hide = function () {
 };
 
@@ -350,7 +351,8 @@ function rowOpen(kind, entry, hidden)
   // The connector and icon links are for the mouse: the keyboard and screen readers use the
   // caption, which carries the tree item. The layout between the tree and its items is
   // marked as none, one element at a time, since a browser keeps a shown table's own roles.
-  return "<table role=presentation id=" + kind + entry.id + (hidden ? " style=\"display:none\"" : "") + " border=0 cellspacing=0 cellpadding=0><tbody role=none><tr role=none><td aria-hidden=true>";
+  return "<table role=presentation id=" + kind + entry.id + (hidden ? " style=\"display:none\"" : "") +
+         " border=0 cellspacing=0 cellpadding=0><tbody role=none><tr role=none><td aria-hidden=true>";
 }
 
 function captionCell(entry)
@@ -469,7 +471,7 @@ var bottomGap = null;
 var drawnFrom = 0;
 var drawnTo = 0;
 var rowPitch = 0;
-var kRowsAround = 8;
+var kRowsAround = 4;
 var drawPending = false;
 var drawing = false;
 var printing = false;
