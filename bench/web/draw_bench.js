@@ -224,6 +224,8 @@ bench.focused = function () {
 };
 bench.focusFirst = function () {};
 bench.shown = function () { return [].filter.call(document.querySelectorAll("#menu table[id]"), visible).length; };
+// A runtime that draws only the rows near the view has no figure for all rows in place.
+bench.virtual = function () { return typeof drawnList != "undefined"; };
 `,
   jstree: (s) => `bench.row = function (i) { return document.getElementById("n" + i); };
 bench.ready = function () { return bench.loaded && visible(bench.row(${s.shown[s.shown.length - 1]})); };
@@ -250,6 +252,7 @@ bench.shown = function () { return [].filter.call(document.querySelectorAll("#ft
   return null;
 };
 bench.ready = function () { return !!bench.tree && visible(document.querySelector("#wb .wb-node-list .wb-row")); };
+bench.virtual = function () { return true; };
 bench.target = function (i) { var r = bench.row(i); return r && r.querySelector(".wb-expander"); };
 bench.focused = function () { var n = bench.tree.getFocusNode() || bench.tree.getActiveNode(); return n ? +n.key.slice(1) : -1; };
 bench.focusFirst = function () { bench.tree.setFocus(); bench.tree.getFirstChild().setFocus(); };
@@ -476,7 +479,7 @@ async function clickCase(s, folder) {
         const box = await page.evaluateHandle((i) => bench.target(i), folder).then((h) => h.asElement().boundingBox());
         await page.evaluate(([c, a]) => bench.watchClick(c, a), [lastChild, after]);
         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-        if (tree === 'wunderbaum') {
+        if (await page.evaluate(() => !!(bench.virtual && bench.virtual()))) {
           await page.waitForFunction((i) => !!bench.row(i), children[0].i, { timeout: 60000 });
           out[tree].placed.push(null);
         } else {

@@ -17,7 +17,7 @@
 //   Page helpers and the settings the generated option lines override.
 //
 // Browser modes: 1 where elements can be looked up by id, a keyboard and screen-reader tree
-// that draws a row only once it is first needed; 0 anywhere else, where every row is drawn
+// that draws only the rows near the view; 0 anywhere else, where every row is drawn
 // open and folders neither open nor close. The layers mode (2) of Netscape 4, whose last
 // release dates from 2002, is retired: such a browser gets mode 0 and its links still work.
 //
@@ -39,7 +39,6 @@ function Folder(folderDescription, hreference)
   this.level = 0;
   this.posInSet = 1;
   this.lastId = -1;
-  this.rowsMade = false;
   this.isOpen = true;
   this.iconSrc = "ftv2folderopen.gif";
   this.children = [];
@@ -52,7 +51,6 @@ Folder.prototype.initialize = function (level, lastNode) {
 
 Folder.prototype.setState = function (isOpen) {
   if (isOpen == this.isOpen) return;
-  finishRows();
   if (isOpen) openFolder(this);
   else closeFolder(this);
   if (treeReady) rememberFolders();
@@ -66,9 +64,10 @@ Folder.prototype.addChild = function (childNode) {
   return childNode;
 };
 
-// Hiding a folder closes it, so that opening its parent shows it closed.
+// Hiding a folder closes it, so that opening its parent shows it closed. A row is in the
+// page exactly while its entry is shown and near the view, so there is no other hiding.
 Folder.prototype.hide = function () {
-  if (hideRow(this)) this.setState(false);
+  this.setState(false);
 };
 
 // All entries below the folder.
@@ -143,8 +142,8 @@ Item.prototype.initialize = function (level, lastNode) {
   layOut(this, level, lastNode);
 };
 
+// A document's row shows exactly while its folder is open and shown.
 Item.prototype.hide = function () {
-  hideRow(this);
 };
 
 Item.prototype.takeHandles = function () {
@@ -179,21 +178,10 @@ Folder.prototype.createIndex = Item.prototype.createIndex = function () {
   nEntries++;
 };
 
+// Brings a shown entry's row into the view, which draws it.
 Folder.prototype.display = Item.prototype.display = function () {
-  if (browserVersion != 1) return;
-  if (!this.navObj) this.takeHandles();
-  if (this.navObj && this.navObj.style.display == "none") this.navObj.style.display = "";
+  ensureRow(this);
 };
-
-// Hides an entry's row; false when there is none or it was hidden already.
-function hideRow(entry)
-{
-  if (browserVersion != 1) return false;
-  if (!entry.navObj) entry.takeHandles();
-  if (!entry.navObj || entry.navObj.style.display == "none") return false;
-  entry.navObj.style.display = "none";
-  return true;
-}
 
 // Numbers the entries below `top` in pre-order, and notes each one's level and place. Mode 0
 // draws each row on the way; mode 1 starts every folder but the root closed, the state the
@@ -321,31 +309,21 @@ function setFolderLook(folder)
 
 function openFolder(folder)
 {
-  var i, made = folder.rowsMade;
-  ensureRow(folder);
   folder.isOpen = true;
   setFolderLook(folder);
-  if (!made) makeRows(folder);
-  else for (i = 0; i < folder.nChildren; i++) folder.children[i].display();
+  showRowsBelow(folder);
+  redraw();
 }
 
-// Every row below the folder is hidden and every folder below it closed. A folder that is
-// closed already has all of its own rows hidden, so the walk steps over them.
+// Every folder below the folder is closed. A folder that is closed already has no open folder
+// shown below it, so the walk steps over it.
 function closeFolder(folder)
 {
-  var focusedEntry = treeReady ? entryOfElement(document.activeElement) : null,
-      stopEntry = currentItem ? entryOfElement(currentItem) : null, i, entry;
-  ensureRow(folder);
+  var focusedEntry = treeReady ? entryOfElement(document.activeElement) : null, i, entry;
   folder.isOpen = false;
   setFolderLook(folder);
   for (i = folder.id + 1; i <= folder.lastId; i++) {
     entry = indexOfEntries[i];
-    // Rows never drawn need no hiding, and their folders are closed.
-    if (!entry.navObj && !entry.parentFolder.rowsMade) {
-      if (entry.children) i = entry.lastId;
-      continue;
-    }
-    hideRow(entry);
     if (!entry.children) continue;
     if (entry.isOpen) {
       entry.isOpen = false;
@@ -354,19 +332,15 @@ function closeFolder(folder)
       i = entry.lastId;
     }
   }
-  if (folder.nChildren > kRowBatch) dropRows(folder);
+  hideRowsBelow(folder);
   // The tab stop, and the focus with it, never stay on a row that the closing hides.
-  if (stopEntry && stopEntry != folder && isWithin(stopEntry, folder)) setCurrentItem(folder);
+  if (tabStopEntry && tabStopEntry != folder && isWithin(tabStopEntry, folder)) setCurrentItem(folder);
+  redraw();
   if (focusedEntry && focusedEntry != folder && isWithin(focusedEntry, folder)) focusEntry(folder);
 }
 
 // Rows ------------------------------------------------------------------------
 
-// Rows drawn at once when a folder opens after start-up; the rest follow one batch a frame,
-// so that the frame after the click holds no more than a screenful of new rows.
-var kRowBatch = 64;
-var kLaterBatch = 256;
-var rowsToMake = null;
 var treeReady = false;
 var treeBox = null;
 var kDrawnColumns = 48;
@@ -397,7 +371,7 @@ function treeItemAttributes(entry)
   var name;
   if (browserVersion != 1) return "";
   name = cleanCaption(entry).empty ? linkOf(entry) || "Untitled" : "";
-  return " role=treeitem tabindex=-1" + (entry == currentPage ? " aria-current=page" : "") + " aria-level=" + (entry.level + 1) + " aria-setsize=" +
+  return " role=treeitem tabindex=" + (entry == tabStopEntry ? "0" : "-1") + (entry == currentPage ? " aria-current=page" : "") + " aria-level=" + (entry.level + 1) + " aria-setsize=" +
          (entry.parentFolder ? entry.parentFolder.nChildren : 1) + " aria-posinset=" + entry.posInSet +
          (entry.children ? " aria-expanded=" + (entry.isOpen ? "true" : "false") : "") +
          (name ? " aria-label=\"" + attributeText(name) + "\"" : "");
@@ -415,12 +389,11 @@ function attributeText(text)
   return String(text).replace(/&/g, "&amp;").replace(/"/g, "&quot;");
 }
 
-// The element that stands for an entry in the tree: the caption's link or span.
+// The element that stands for an entry in the tree: the caption's link or span; null while
+// the entry's row is not drawn.
 function treeItemOf(entry)
 {
-  if (browserVersion != 1) return null;
-  if (!entry.navObj) entry.takeHandles();
-  if (!entry.navObj) return null;
+  if (browserVersion != 1 || !entry.navObj) return null;
   return entry.navObj.rows[0].cells[1].firstChild;
 }
 
@@ -485,124 +458,222 @@ function rowHtml(entry, hidden)
   return rows.text;
 }
 
-// Draws the rows of a folder's children right after the folder's row: no row below the
-// folder exists before its children's do. Rows are shown when the folder is open and shown.
-function makeRows(folder)
-{
-  var count = folder.nChildren;
-  folder.rowsMade = true;
-  if (!count) return;
-  if (treeReady && count > kRowBatch) {
-    count = kRowBatch;
-    rowsToMake = { folder: folder, next: count };
-    nextFrame(makeMoreRows);
-  }
-  addRows(folder, 0, count);
-}
+// Only the rows near the view are in the page, between two empty blocks that stand for the
+// shown rows above and below them, each as high as a row; the tab stop's row is kept as well,
+// next to them, so that Tab finds it and the focus never goes with a row. Drawing costs what
+// a screenful costs however many rows are shown. Rows stay flat siblings with their level,
+// set size and place in the set, so a screen reader still counts every entry; find-in-page
+// sees only the drawn rows, and a row of unusual height makes the scroll bar an estimate.
+var shownList = [];
+var drawnList = [];
+var topGap = null;
+var bottomGap = null;
+var drawnFrom = 0;
+var drawnTo = 0;
+var rowPitch = 0;
+var kRowsAround = 4;
+var drawPending = false;
+var drawing = false;
+var printing = false;
+var tabStopEntry = null;
 
-// Runs `task` after the next frame has been drawn.
-function nextFrame(task)
+// The shown entries below a folder, in order: the folders closed below it are stepped over.
+function shownBelow(folder)
 {
-  if (window.requestAnimationFrame) window.requestAnimationFrame(function () { setTimeout(task, 0); });
-  else setTimeout(task, 0);
-}
-
-function addRows(folder, from, to)
-{
-  var html = "", hidden, i, after = from == 0 ? folder : folder.children[from - 1];
-  if (!folder.navObj) folder.takeHandles();
-  if (!after.navObj) after.takeHandles();
-  hidden = !folder.isOpen || folder.navObj.style.display == "none";
-  for (i = from; i < to; i++) html += rowHtml(folder.children[i], hidden);
-  after.navObj.insertAdjacentHTML("afterend", html);
-  fillCaptions();
-}
-
-function makeMoreRows()
-{
-  var job = rowsToMake, to;
-  if (!job) return;
-  to = Math.min(job.next + kLaterBatch, job.folder.nChildren);
-  addRows(job.folder, job.next, to);
-  job.next = to;
-  if (to < job.folder.nChildren) nextFrame(makeMoreRows);
-  else rowsToMake = null;
-}
-
-// Draws every row still waiting, before anything reads or changes rows.
-function finishRows()
-{
-  var job = rowsToMake;
-  if (!job) return;
-  rowsToMake = null;
-  addRows(job.folder, job.next, job.folder.nChildren);
-}
-
-// Makes sure an entry's row exists, drawing the rows of its closed ancestors' children
-// hidden where a page opens a folder that is not shown. The rows of all those ancestors go
-// into the page in one write, each folder's children right after the folder's own row.
-function ensureRow(entry)
-{
-  var path = [], up, i, j, folder, child, html = "", inner;
-  if (browserVersion != 1 || entry.navObj || !entry.parentFolder) return;
-  finishRows();
-  entry.takeHandles();
-  if (entry.navObj) return;
-  for (up = entry.parentFolder; up && !up.rowsMade; up = up.parentFolder) path[path.length] = up;
-  if (!path.length) return;
-  for (i = 0; i < path.length; i++) {
-    folder = path[i];
-    inner = html;
-    html = "";
-    for (j = 0; j < folder.nChildren; j++) {
-      child = folder.children[j];
-      html += rowHtml(child, true);
-      if (i > 0 && child == path[i - 1]) html += inner;
-    }
-    folder.rowsMade = true;
-  }
-  folder.takeHandles();
-  folder.navObj.insertAdjacentHTML("afterend", html);
-  fillCaptions();
-  entry.takeHandles();
-}
-
-// A closed folder of many children gives their rows up, so that opening it again costs no
-// more than the first time. Its descendants are all closed and hidden by now.
-function dropRows(folder)
-{
-  var row = folder.navObj && folder.navObj.nextSibling, next, i, entry, number;
-  if (!folder.rowsMade) return;
-  while (row && row.id && /^(folder|item)\d+$/.test(row.id)) {
-    number = Number(row.id.replace(/^\D+/, ""));
-    if (number <= folder.id || number > folder.lastId) break;
-    next = row.nextSibling;
-    row.parentNode.removeChild(row);
-    row = next;
-  }
+  var list = [], i, entry;
   for (i = folder.id + 1; i <= folder.lastId; i++) {
     entry = indexOfEntries[i];
-    entry.navObj = entry.iconImg = 0;
-    if (entry.children) {
-      entry.nodeImg = 0;
-      entry.rowsMade = false;
+    list[list.length] = entry;
+    if (entry.children && !entry.isOpen) i = entry.lastId;
+  }
+  return list;
+}
+
+// Entry numbers grow down the tree, so the shown list is sorted by them.
+function shownIndex(entry)
+{
+  var low = 0, high = shownList.length - 1, middle;
+  while (low <= high) {
+    middle = (low + high) >> 1;
+    if (shownList[middle].id < entry.id) low = middle + 1;
+    else if (shownList[middle].id > entry.id) high = middle - 1;
+    else return middle;
+  }
+  return -1;
+}
+
+function showRowsBelow(folder)
+{
+  var at = shownIndex(folder);
+  if (at < 0 || !folder.nChildren) return;
+  shownList = shownList.slice(0, at + 1).concat(shownBelow(folder), shownList.slice(at + 1));
+}
+
+function hideRowsBelow(folder)
+{
+  var at = shownIndex(folder), end = at + 1;
+  if (at < 0) return;
+  while (end < shownList.length && shownList[end].id <= folder.lastId) end++;
+  shownList.splice(at + 1, end - at - 1);
+}
+
+// Draws the rows near the view again after the shown rows changed; at start-up the first
+// drawing waits until every start-up state is known.
+function redraw()
+{
+  if (treeReady) drawRows();
+}
+
+function scheduleDraw()
+{
+  if (drawPending || !treeBox) return;
+  drawPending = true;
+  if (window.requestAnimationFrame) window.requestAnimationFrame(drawScheduled);
+  else setTimeout(drawScheduled, 0);
+}
+
+function drawScheduled()
+{
+  drawPending = false;
+  drawRows();
+}
+
+// The height of one row: measured on drawn rows (the lowest, since a focused row may wrap).
+function measurePitch()
+{
+  var i, height, step = Math.max(1, drawnList.length >> 2);
+  for (i = 0; i < drawnList.length; i += step) {
+    height = drawnList[i].navObj ? drawnList[i].navObj.offsetHeight : 0;
+    if (height > 0 && (!rowPitch || height < rowPitch)) rowPitch = height;
+  }
+  return rowPitch || (MODERNTHEME ? 28 : 24);
+}
+
+// The part of the window in which the tree can be seen, in client coordinates: the window cut
+// by every box around the tree that clips.
+function viewBounds()
+{
+  var top = 0, bottom = window.innerHeight || document.documentElement.clientHeight, box, style, edge;
+  for (box = treeBox.parentNode; box && box.nodeType == 1 && box != document.documentElement; box = box.parentNode) {
+    style = window.getComputedStyle ? window.getComputedStyle(box) : null;
+    if (!style || style.overflowY == "visible") continue;
+    edge = box.getBoundingClientRect().top + box.clientTop;
+    top = Math.max(top, edge);
+    bottom = Math.min(bottom, edge + box.clientHeight);
+  }
+  return { top: top, bottom: bottom };
+}
+
+// The box that scrolls the tree, or null for the window.
+function scrollBoxOf()
+{
+  var box, style;
+  for (box = treeBox.parentNode; box && box.nodeType == 1 && box != document.body && box != document.documentElement; box = box.parentNode) {
+    style = window.getComputedStyle ? window.getComputedStyle(box) : null;
+    if (style && /auto|scroll/.test(style.overflowY) && box.scrollHeight > box.clientHeight) return box;
+  }
+  return null;
+}
+
+function removeRow(entry)
+{
+  if (entry.navObj && entry.navObj.parentNode) entry.navObj.parentNode.removeChild(entry.navObj);
+  entry.navObj = entry.iconImg = 0;
+  if (entry.children) entry.nodeImg = 0;
+}
+
+function insertRows(html, entries, before)
+{
+  var i;
+  before.insertAdjacentHTML("beforebegin", html);
+  for (i = 0; i < entries.length; i++) entries[i].takeHandles();
+}
+
+// Makes the drawn rows those of the shown rows near the view, keeping every row that stays.
+function drawRows()
+{
+  var n = shownList.length, pitch, view, origin, first, last, from, to, pinned, want = [], kept = [],
+      html = "", added = [], i, j = 0, entry;
+  if (!treeBox || drawing) return;
+  drawing = true;
+  try {
+    pitch = measurePitch();
+    if (printing) {
+      from = 0;
+      to = n;
+    } else {
+      view = viewBounds();
+      origin = topGap.getBoundingClientRect().top;
+      first = Math.max(0, Math.min(n - 1, Math.floor((view.top - origin) / pitch)));
+      last = Math.max(first + 1, Math.min(n, Math.ceil((view.bottom - origin) / pitch)));
+      from = Math.max(0, first - kRowsAround);
+      to = Math.min(n, last + kRowsAround);
     }
+    pinned = tabStopEntry ? shownIndex(tabStopEntry) : -1;
+    if (pinned >= from && pinned < to) pinned = -1;
+    if (pinned >= 0 && pinned < from) want[want.length] = shownList[pinned];
+    for (i = from; i < to; i++) want[want.length] = shownList[i];
+    if (pinned >= to) want[want.length] = shownList[pinned];
+    // Both lists run in entry order: one pass tells the rows to keep, drop and add.
+    for (i = 0; i < want.length; i++) {
+      entry = want[i];
+      while (j < drawnList.length && drawnList[j].id < entry.id) removeRow(drawnList[j++]);
+      if (j < drawnList.length && drawnList[j] == entry) {
+        if (html) insertRows(html, added, entry.navObj);
+        html = "";
+        added = [];
+        j++;
+      } else {
+        html += rowHtml(entry, false);
+        added[added.length] = entry;
+      }
+      kept[kept.length] = entry;
+    }
+    while (j < drawnList.length) removeRow(drawnList[j++]);
+    if (html) insertRows(html, added, bottomGap);
+    drawnList = kept;
+    drawnFrom = from;
+    drawnTo = to;
+    fillCaptions();
+    setGap(topGap, (from - (pinned >= 0 && pinned < from ? 1 : 0)) * pitch);
+    setGap(bottomGap, (n - to - (pinned >= to ? 1 : 0)) * pitch);
+  } finally {
+    drawing = false;
   }
-  folder.rowsMade = false;
-  // The Tab stop never goes with the rows.
-  if (currentItem && treeBox && !treeBox.contains(currentItem)) {
-    currentItem = null;
-    setCurrentItem(folder);
+}
+
+function setGap(gap, height)
+{
+  var text = Math.max(0, height) + "px";
+  if (gap.style.height != text) gap.style.height = text;
+}
+
+// Makes sure a shown entry's row is drawn in its place: the tree scrolls to it when it lies
+// away from the view.
+function ensureRow(entry)
+{
+  var index, pitch, view, top, box, move = 0;
+  if (browserVersion != 1 || !treeBox) return;
+  index = shownIndex(entry);
+  if (index < 0 || (entry.navObj && index >= drawnFrom && index < drawnTo)) return;
+  pitch = measurePitch();
+  view = viewBounds();
+  top = topGap.getBoundingClientRect().top + index * pitch;
+  if (top < view.top) move = top - view.top;
+  else if (top + pitch > view.bottom) move = top + pitch - view.bottom;
+  if (move) {
+    box = scrollBoxOf();
+    if (box) box.scrollTop += move;
+    else window.scrollBy(0, move);
   }
+  drawRows();
 }
 
 // The look of the tree. Rows lay out as flex lines of their two cells rather than as tables,
-// and each row is laid out only near the view (content-visibility), so that a tree of many
-// shown rows costs about what a screenful costs; find-in-page and screen readers still meet
-// every drawn row. Every pointer target is at least 24 pixels high, and the connectors,
+// all of one height so that the blocks standing for undrawn rows match them. Every pointer target is at least 24 pixels high, and the connectors,
 // icons and captions are spaced so that none is within 24 pixels of another's centre.
 var classicStyle = ".ramulet img{vertical-align:top}" +
-  ".ramulet{padding-left:8px}.ramulet table{display:block;content-visibility:auto;contain-intrinsic-height:auto 24px;" +
+  ".ramulet{padding-left:8px}.ramulet table{display:block;" +
   "margin-left:-8px;padding-left:8px}.ramulet td+td{line-height:24px}" +
   ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center;min-height:24px}" +
   ".ramulet td{display:block;padding:0;white-space:nowrap}" +
@@ -613,7 +684,7 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   ".ramulet [role=treeitem]{outline:none}" +
   ".ramulet [role=treeitem]:focus{outline:2px solid #000;outline-offset:0;box-shadow:0 0 0 4px #fff}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
-  "@media (pointer:coarse){.ramulet{--ramulet-column:24px}.ramulet table{contain-intrinsic-height:auto 33px}" +
+  "@media (pointer:coarse){.ramulet{--ramulet-column:24px}" +
   ".ramulet img[width]{width:24px}" +
   ".ramulet img[height],.ramulet img{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
   ".ramulet [role=treeitem],.ramulet td+td{line-height:33px}}" +
@@ -624,7 +695,7 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
 // SVG shapes painted in the text colour through a mask (the images keep their ids and
 // sources); a caption's link covers the whole row; long captions end in an ellipsis and show
 // whole when their row has the focus, and in a tooltip. The project's colours, where set,
-// come from the style sheet as --ramulet-* properties.
+// come from the style sheet as --ramulet-* properties, with bands made for the project's back.
 function svgMask(path)
 {
   return "url(\"data:image/svg+xml," + encodeURIComponent("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>" +
@@ -653,10 +724,9 @@ function modernStyle()
     "font:14px/28px system-ui,-apple-system,\"Segoe UI\",Roboto,\"DejaVu Sans\",sans-serif;padding:4px 0}" +
     "@media (prefers-color-scheme:dark){.ramulet.modern{--rm-fg:#e3e5e8;--rm-bg:#1b1d21;--rm-band:#2a2d33;" +
     "--rm-focus:#2e3f5c;--rm-ring:#8ab4f8}}" +
-    ".ramulet.modern table{contain-intrinsic-height:auto 28px}" +
     ".ramulet.modern tr{position:relative;height:28px;border-radius:4px;margin:0 4px}" +
-    ".ramulet.modern tr:hover{background-color:var(--rm-band)}" +
-    ".ramulet.modern table:focus-within tr,.ramulet.modern tr:has(td.RamuletCurrent){background-color:var(--rm-focus)}" +
+    ".ramulet.modern tr:hover{background-color:var(--ramulet-band,var(--rm-band))}" +
+    ".ramulet.modern table:focus-within tr,.ramulet.modern tr:has(td.RamuletCurrent){background-color:var(--ramulet-focus,var(--rm-focus))}" +
     ".ramulet.modern td.RamuletCurrent{background-color:transparent}" +
     ".ramulet.modern td{color:inherit}" +
     ".ramulet.modern td:last-child{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;padding-right:8px}" +
@@ -672,13 +742,13 @@ function modernStyle()
     ".ramulet.modern td:first-child>a:last-child img,.ramulet.modern td:first-child>img:last-child{margin-right:6px}" +
     ".ramulet.modern [role=treeitem]{display:inline;line-height:28px;color:inherit;text-decoration:none}" +
     ".ramulet.modern a[role=treeitem]::after{content:\"\";position:absolute;top:0;right:0;bottom:0;left:0}" +
-    ".ramulet.modern a:link{color:var(--ramulet-link,var(--rm-fg))}" +
-    ".ramulet.modern a:visited{color:var(--ramulet-visited,var(--rm-fg))}" +
-    ".ramulet.modern a:hover{color:var(--ramulet-hover,var(--rm-fg))}" +
+    ".ramulet.modern a:link{color:var(--ramulet-link,var(--ramulet-text,var(--rm-fg)))}" +
+    ".ramulet.modern a:visited{color:var(--ramulet-visited,var(--ramulet-text,var(--rm-fg)))}" +
+    ".ramulet.modern a:hover{color:var(--ramulet-hover,var(--ramulet-text,var(--rm-fg)))}" +
     ".ramulet.modern [role=treeitem]:focus{outline:none;box-shadow:none}" +
-    ".ramulet.modern table:focus-within tr{box-shadow:inset 0 0 0 2px var(--rm-ring)}" +
+    ".ramulet.modern table:focus-within tr{box-shadow:inset 0 0 0 2px var(--ramulet-ring,var(--rm-ring))}" +
     ".ramulet.modern td.RamuletCurrent{font-weight:600}" +
-    "@media (pointer:coarse){.ramulet.modern table{contain-intrinsic-height:auto 40px}.ramulet.modern tr{height:40px}" +
+    "@media (pointer:coarse){.ramulet.modern tr{height:40px}" +
     ".ramulet.modern img[height],.ramulet.modern img[id],.ramulet.modern td:first-child>a:last-child," +
     ".ramulet.modern a.RamuletNode{height:40px}.ramulet.modern [role=treeitem]{line-height:40px}}" +
     "@media (forced-colors:active){.ramulet.modern table:focus-within tr{outline:2px solid Highlight}" +
@@ -703,9 +773,7 @@ function writeRows(rows)
 // An empty line at the end of the tree.
 function writeEndLayer()
 {
-  if (!foldersTree.navObj) foldersTree.takeHandles();
-  foldersTree.navObj.parentNode.insertAdjacentHTML("beforeend",
-    "<div aria-hidden=true style=\"position:absolute\">&nbsp;</div>");
+  (treeBox || document.body).insertAdjacentHTML("beforeend", "<div aria-hidden=true style=\"position:absolute\">&nbsp;</div>");
 }
 
 // Captions ---------------------------------------------------------------------
@@ -728,8 +796,7 @@ function cleanCaption(entry)
   caption = { html: desc, fragment: null, empty: false };
   if (desc.indexOf("<") < 0) {
     caption.empty = /^(\s|&nbsp;|&#160;|&#xa0;)*$/i.test(desc);
-  } else if (document.implementation && document.implementation.createHTMLDocument) {
-    if (!captionDocument) captionDocument = document.implementation.createHTMLDocument("");
+  } else if (inertDocument()) {
     body = captionDocument.body;
     body.innerHTML = desc;
     cleanNodes(body);
@@ -746,6 +813,14 @@ function cleanCaption(entry)
   }
   entry.caption = caption;
   return caption;
+}
+
+// A document of its own that runs no script and loads nothing; null where there is none.
+function inertDocument()
+{
+  if (!captionDocument && document.implementation && document.implementation.createHTMLDocument)
+    captionDocument = document.implementation.createHTMLDocument("");
+  return captionDocument;
 }
 
 function cleanNodes(root)
@@ -821,19 +896,23 @@ function fillCaptions()
 
 function initializeDocument()
 {
-  var page = document, rows = new RowWriter(), i;
+  var page = document, rows = new RowWriter();
   browserVersion = page.getElementById ? 1 : 0;
   doc = rows;
   foldersTree.initialize(0, 1);
   doc = page;
-  if (browserVersion == 1) {
-    foldersTree.rowsMade = true;
-    rows.text = rowHtml(foldersTree, false);
-    for (i = 0; i < foldersTree.nChildren; i++) rows.text += rowHtml(foldersTree.children[i], false);
-  }
+  // The root's row, always shown, finds the tree; the rows near the view follow once the
+  // start-up states are known.
+  if (browserVersion == 1) rows.text = "<div aria-hidden=true></div>" + rowHtml(foldersTree, false) + "<div aria-hidden=true></div>";
   writeRows(rows.text);
   if (browserVersion == 1) {
-    treeBox = document.getElementById("folder0").parentNode;
+    foldersTree.takeHandles();
+    treeBox = foldersTree.navObj.parentNode;
+    topGap = treeBox.firstChild;
+    bottomGap = foldersTree.navObj.nextSibling;
+    shownList = [foldersTree];
+    drawnList = [foldersTree];
+    drawnTo = 1;
     fillCaptions();
   }
   foldersTree.display();
@@ -856,11 +935,25 @@ function startKeyboardTree()
   var rootItem = treeItemOf(foldersTree);
   treeBox.setAttribute("aria-label", rootItem ? rootItem.textContent || rootItem.getAttribute("aria-label") || "" : "");
   restoreFolders();
+  drawRows();
   setCurrentItem(foldersTree);
   markCurrentPage(window);
   treeReady = true;
   rememberFolders();
   if (treeBox.addEventListener) {
+    // Scrolling, a new size and a box that comes out of hiding change the rows near the view;
+    // a printout shows every shown row.
+    document.addEventListener("scroll", scheduleDraw, true);
+    window.addEventListener("resize", remeasure, false);
+    if (window.ResizeObserver) new window.ResizeObserver(scheduleDraw).observe(treeBox);
+    window.addEventListener("beforeprint", function () {
+      printing = true;
+      drawRows();
+    }, false);
+    window.addEventListener("afterprint", function () {
+      printing = false;
+      drawRows();
+    }, false);
     treeBox.addEventListener("keydown", treeKey, false);
     treeBox.addEventListener("focusin", treeFocus, false);
     treeBox.addEventListener("focusout", treeBlur, false);
@@ -884,15 +977,27 @@ function leaveScrollBoxesOutOfTabOrder()
   }
 }
 
+function remeasure()
+{
+  rowPitch = 0;
+  scheduleDraw();
+}
+
+// The element that the Tab key reaches, and its entry, which stays drawn.
 var currentItem = null;
 
 // The one entry of the tree that the Tab key reaches.
 function setCurrentItem(entry)
 {
-  var item = treeItemOf(entry);
-  if (!item || item == currentItem) return item;
-  if (currentItem) currentItem.setAttribute("tabindex", "-1");
-  item.setAttribute("tabindex", "0");
+  var item;
+  if (entry != tabStopEntry) {
+    item = tabStopEntry && treeItemOf(tabStopEntry);
+    if (item) item.setAttribute("tabindex", "-1");
+    tabStopEntry = entry;
+  }
+  if (!entry.navObj && treeBox && shownIndex(entry) >= 0) drawRows();
+  item = treeItemOf(entry);
+  if (item) item.setAttribute("tabindex", "0");
   currentItem = item;
   return item;
 }
@@ -943,12 +1048,21 @@ function previousShown(entry)
 var typedText = "";
 var typedAt = 0;
 
+// The caption's text as its row shows it, known for rows not drawn.
 function captionText(entry)
 {
-  var item;
+  var caption, text;
   if (entry.plainCaption == null) {
-    item = treeItemOf(entry);
-    entry.plainCaption = (item ? item.textContent : String(entry.desc)).toLowerCase();
+    caption = cleanCaption(entry);
+    if (caption.fragment) {
+      text = caption.fragment.textContent;
+    } else if (caption.html.indexOf("&") >= 0 && inertDocument()) {
+      captionDocument.body.innerHTML = caption.html;
+      text = captionDocument.body.textContent;
+    } else {
+      text = caption.html;
+    }
+    entry.plainCaption = String(text).toLowerCase();
   }
   return entry.plainCaption;
 }
@@ -974,10 +1088,14 @@ function findTyped(entry, key)
   return null;
 }
 
+// A row kept only as the tab stop lies beside the drawn rows, not in its place: the tree
+// scrolls to its place when it takes the focus.
 function treeFocus(event)
 {
   var entry = entryOfElement(event.target);
-  if (entry) setCurrentItem(entry);
+  if (!entry || drawing) return;
+  setCurrentItem(entry);
+  ensureRow(entry);
 }
 
 // When the focus leaves the tree, its tab stop goes back to the current page's row, which is
@@ -985,13 +1103,14 @@ function treeFocus(event)
 function treeBlur(event)
 {
   var next = event.relatedTarget;
-  if (!currentPage || (next && treeBox.contains(next))) return;
+  if (!currentPage || drawing || (next && treeBox.contains(next))) return;
   setCurrentItem(shownEntry(currentPage));
   scrollToRow(shownEntry(currentPage));
 }
 
 function scrollToRow(entry)
 {
+  ensureRow(entry);
   if (!entry.navObj || !entry.navObj.scrollIntoView) return;
   try {
     entry.navObj.scrollIntoView({ block: "nearest" });
@@ -1020,7 +1139,6 @@ function treeKey(event)
 {
   var entry = entryOfElement(event.target), key = event.key, target = null, siblings, i, item, link;
   if (!entry || event.altKey || event.ctrlKey || event.metaKey) return;
-  finishRows();
   if (key == "ArrowDown" || key == "Down") {
     target = nextShown(entry);
   } else if (key == "ArrowUp" || key == "Up") {
@@ -1136,7 +1254,7 @@ function showCurrentPage(entry)
   for (i = path.length - 1; i >= 0; i--)
     if (!path[i].isOpen) clickOnNode(path[i].id);
   ensureRow(entry);
-  entry.navObj.rows[0].cells[1].className = "RamuletCurrent";
+  if (entry.navObj) entry.navObj.rows[0].cells[1].className = "RamuletCurrent";
   item = treeItemOf(entry);
   if (item) item.setAttribute("aria-current", "page");
   if (!treeBox.contains || !treeBox.contains(document.activeElement)) setCurrentItem(entry);

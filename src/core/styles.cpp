@@ -57,6 +57,69 @@ std::string DecorationName(std::int32_t index)
 
 namespace {
 
+/// The relative luminance of one 8-bit channel, linearised.
+double Channel(TColor color, int shift)
+{
+    const double c = static_cast<double>((color >> shift) & 0xFF) / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(TColor color)
+{
+    return 0.2126 * Channel(color, 0) + 0.7152 * Channel(color, 8) + 0.0722 * Channel(color, 16);
+}
+
+TColor Blend(TColor from, TColor to, double share)
+{
+    TColor mixed = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
+        mixed |= static_cast<TColor>(std::lround(a + (b - a) * share)) << shift;
+    }
+    return mixed;
+}
+
+/// A band under the captions: the back moved a share of the way towards black (light back) or
+/// white (dark back), less where a caption colour would fall below the readable contrast.
+TColor Band(TColor back, const std::vector<TColor>& captions, double share)
+{
+    const TColor towards = Luminance(back) > 0.18 ? 0x000000 : 0xFFFFFF;
+    for (; share > 0.0; share -= 0.01) {
+        const TColor band = Blend(back, towards, share);
+        if (std::all_of(captions.begin(), captions.end(),
+                        [&](TColor c) { return ContrastRatio(c, band) >= kMinimumTextContrast; }))
+            return band;
+    }
+    return back;
+}
+
+/// A project's own back replaces the light and the dark palette's, so what is drawn on it comes
+/// from it too: the text colour when none is set (the palette's own, or black or white on a
+/// middling back), and the hover band, focus band and focus ring,
+/// which would otherwise stay those of a palette whose back is not there.
+void AddColoursForBack(const StyleSettings& style, std::vector<std::string>& lines)
+{
+    const StyleSettings defaults;
+    const TColor back = style.BackColor;
+    const bool light = Luminance(back) > 0.18;
+    TColor text = style.TextColor;
+    if (text == defaults.TextColor) {
+        text = light ? 0x28231F : 0xE8E5E3;
+        if (ContrastRatio(text, back) < kMinimumTextContrast) text = light ? 0x000000 : 0xFFFFFF;
+    }
+    if (style.TextColor == defaults.TextColor) lines.push_back(":root {--ramulet-text: " + ColorToHtml(text) + "}");
+    // Links without colours of their own take the text's.
+    std::vector<TColor> captions = {text};
+    for (auto field : {&StyleSettings::LinkColor, &StyleSettings::VisitedLinkColor, &StyleSettings::ActivatedLinkColor})
+        if (style.*field != defaults.*field) captions.push_back(style.*field);
+    const TColor hover = Band(back, captions, 0.06), focus = Band(back, captions, 0.12);
+    TColor ring = light ? 0xD0570B : 0xF8B48A;
+    if (ContrastRatio(ring, focus) < 3.0) ring = text;
+    lines.push_back(":root {--ramulet-band: " + ColorToHtml(hover) + "}");
+    lines.push_back(":root {--ramulet-focus: " + ColorToHtml(focus) + "}");
+    lines.push_back(":root {--ramulet-ring: " + ColorToHtml(ring) + "}");
+}
+
 std::vector<std::string> ModernCss(const StyleSettings& style)
 {
     const StyleSettings defaults;
@@ -74,19 +137,8 @@ std::vector<std::string> ModernCss(const StyleSettings& style)
     for (const auto& [state, field] : decorations)
         if (DecorationName(style.*field) != "none")
             lines.push_back(std::string(".ramulet.modern A:") + state + " {text-decoration: " + DecorationName(style.*field) + "}");
+    if (style.BackColor != defaults.BackColor) AddColoursForBack(style, lines);
     return lines;
-}
-
-/// The relative luminance of one 8-bit channel, linearised.
-double Channel(TColor color, int shift)
-{
-    const double c = static_cast<double>((color >> shift) & 0xFF) / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(TColor color)
-{
-    return 0.2126 * Channel(color, 0) + 0.7152 * Channel(color, 8) + 0.0722 * Channel(color, 16);
 }
 
 }  // namespace

@@ -235,13 +235,16 @@ for (const engine of engines) {
         await page.keyboard.press('ArrowRight');
         await page.keyboard.press('ArrowRight');
         assert.equal(await focused(page), 2);
-        // Opening the deepest folder draws the rows of every folder above it.
-        await page.evaluate(() => clickOnNode(20000));
-        assert.equal(await page.evaluate(() => indexOfEntries[20000].isOpen), true);
+        // With every folder of the chain open, End reaches the deepest row, scrolled to and drawn.
+        await page.evaluate(() => { for (let i = 2; i <= 20000; i++) clickOnNode(i); });
+        await page.keyboard.press('End');
+        assert.equal(await focused(page), 20001);
         assert.equal(await page.$$eval('#item20001 img', (i) => i.length) < 60, true, 'a deep row stays small');
+        assert.ok(await page.$$eval('.ramulet table', (t) => t.length) < 200, 'only rows near the view are drawn');
         await page.evaluate(() => clickOnNode(1));
         assert.deepEqual(await page.evaluate(() => [indexOfEntries[1].isOpen, indexOfEntries[2].isOpen,
-          document.getElementById('folder20000').style.display]), [false, false, 'none']);
+          indexOfEntries[20000].isOpen, !!document.getElementById('folder20000')]), [false, false, false, false]);
+        assert.equal(await focused(page), 1, 'the focus left the hidden row for its folder');
         await page.keyboard.press('End');
         assert.equal(await focused(page), 1);
       });
@@ -355,6 +358,8 @@ for (const engine of engines) {
         assert.ok(text.includes(ownColours));
         const plain = text.replace(ownColours, '#FFFFFF\r\n#000000\r\n#0000FF\r\n#0000FF\r\n#FF0000\r\n');
         fs.cpSync(buildProject(plain, samplePages, { theme: 'modern' }), path.join(dir, 'modern'), { recursive: true });
+        // And the project's own colours, a light back that replaces the dark palette's too.
+        fs.cpSync(buildProject(sample, samplePages, { theme: 'modern' }), path.join(dir, 'own'), { recursive: true });
         server = await serve(dir);
       });
       after(async () => {
@@ -384,33 +389,38 @@ for (const engine of engines) {
         }
       });
 
-      test('the modern palette: captions and icons at 4.5:1 or more on their rows, plain, hovered and focused', async () => {
-        const { page, close } = await engine.open(browser, { width: 1280, height: 800 });
-        try {
-          if (page.emulateMedia) await page.emulateMedia({ colorScheme: scheme });
-          await page.goto(server.url('modern/index.html'));
-          const ratios = async () => page.evaluate(() => {
-            const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
-            const lum = (c) => c.map((v) => { const s = v / 255; return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4; })
-              .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
-            const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
-            const back = (el) => {
-              for (let e = el; e; e = e.parentElement) {
-                const c = getComputedStyle(e).backgroundColor;
-                if (c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent') return rgb(c);
-              }
-              return [255, 255, 255];
-            };
-            return [...document.querySelectorAll('.ramulet [role=treeitem]')].map((e) => ratio(rgb(getComputedStyle(e).color), back(e.closest('tr'))));
-          });
-          const plain = await ratios();
-          await page.hover('#item9 [role=treeitem]');
-          await page.focus('#item11 [role=treeitem]');
-          const marked = await ratios();
-          for (const r of [...plain, ...marked]) assert.ok(r >= 4.5, `contrast ${r.toFixed(2)}`);
-          assert.equal(plain.length, 11);
-        } finally {
-          await close();
+      test('modern captions at 4.5:1 or more on their rows, plain, hovered and focused: palette and own colours', async () => {
+        for (const name of ['modern/index.html', 'own/index.html']) {
+          const { page, close } = await engine.open(browser, { width: 1280, height: 800 });
+          try {
+            if (page.emulateMedia) await page.emulateMedia({ colorScheme: scheme });
+            await page.goto(server.url(name));
+            const ratios = async () => page.evaluate(() => {
+              const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+              const lum = (c) => c.map((v) => { const s = v / 255; return s <= 0.04045 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4; })
+                .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+              const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+              const back = (el) => {
+                for (let e = el; e; e = e.parentElement) {
+                  const c = getComputedStyle(e).backgroundColor;
+                  if (c !== 'rgba(0, 0, 0, 0)' && c !== 'transparent') return rgb(c);
+                }
+                return [255, 255, 255];
+              };
+              return [...document.querySelectorAll('.ramulet [role=treeitem]')].map((e) => ratio(rgb(getComputedStyle(e).color), back(e.closest('tr'))));
+            });
+            const plain = await ratios();
+            // Hovered and focused rows of each kind: a folder, a document link, a plain caption.
+            for (const [hovered, focus] of [['#item9', '#item11'], ['#folder7', '#item3'], ['#item3', '#folder1']]) {
+              await page.hover(`${hovered} [role=treeitem]`);
+              await page.focus(`${focus} [role=treeitem]`);
+              for (const r of await ratios()) assert.ok(r >= 4.5, `${name}: contrast ${r.toFixed(2)} with ${hovered} hovered, ${focus} focused`);
+            }
+            for (const r of plain) assert.ok(r >= 4.5, `${name}: contrast ${r.toFixed(2)}`);
+            assert.equal(plain.length, 11);
+          } finally {
+            await close();
+          }
         }
       });
     });

@@ -248,27 +248,66 @@ for (const engine of engines) {
       }
     });
 
-    test('a large folder: rows in batches after a first screenful, gone when it closes, the focus kept', async () => {
+    test('a large folder: only rows near the view are drawn, scrolling and keys draw the rest, closing keeps the focus', async () => {
       const nodes = [[0, 'Site'], [1, 'Big']];
       for (let i = 0; i < 700; i++) nodes.push([2, `Page ${i}`, 'd', `p${i}.html`]);
       nodes.push([1, 'After', 'd', 'after.html']);
       const site = buildProject(dnx(nodes));
       await withPage(`file://${site}/index.html`, async (page) => {
-        const drawn = () => page.$$eval('#menu table[id]', (t) => t.length);
-        assert.equal(await drawn(), 3);
+        const ids = () => page.$$eval('#menu table[id]', (t) => t.map((x) => Number(x.id.replace(/^\D+/, ''))));
+        const inView = (id) => page.evaluate((n) => {
+          const r = document.getElementById(`item${n}`), m = document.getElementById('menu').getBoundingClientRect();
+          return !!r && r.getBoundingClientRect().top >= m.top && r.getBoundingClientRect().bottom <= m.bottom;
+        }, id);
+        assert.deepEqual(await ids(), [0, 1, 702]);
         await page.click('#nodeIcon1');
-        await until(page, () => document.querySelectorAll('#menu table[id]').length === 703);
-        const ids = await page.$$eval('#menu table[id]', (t) => t.map((x) => Number(x.id.replace(/^\D+/, ''))));
-        assert.deepEqual(ids, [...Array(703).keys()], 'in tree order, over several batches');
+        let drawn = await ids();
+        assert.ok(drawn.length > 20 && drawn.length < 80, `${drawn.length} rows drawn`);
+        assert.deepEqual(drawn, [...Array(drawn.length).keys()], 'from the top, in tree order');
+        // The menu scrolls over room for every row, and each item tells its place among all.
+        const pitch = await page.$eval('#item5', (t) => t.getBoundingClientRect().height);
+        assert.ok(await page.$eval('#menu', (m, h) => Math.abs(m.scrollHeight - 703 * h) < 3 * h, pitch));
+        assert.deepEqual(await page.$eval('#item5 [role=treeitem]', (e) => ['aria-level', 'aria-setsize', 'aria-posinset']
+          .map((a) => e.getAttribute(a))), ['3', '700', '4']);
+        // Scrolled to the middle, the rows there are drawn in their place and the far ones go;
+        // the row holding the tab stop stays.
+        await page.$eval('#menu', (m, h) => { m.scrollTop = 350 * h; }, pitch);
+        await until(page, () => !!document.getElementById('item352'));
+        assert.equal(await inView(352), true);
+        drawn = await ids();
+        assert.ok(drawn.length < 80 && !drawn.includes(100), `${drawn}`);
+        assert.equal(await page.$$eval('#menu [tabindex="0"]', (e) => e.length), 1);
+        // A printout holds every shown row.
+        await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+        assert.equal((await ids()).length, 703);
+        await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+        assert.ok((await ids()).length < 80);
+        // The tab stop's row, kept beside the drawn ones, goes back to its place when it takes
+        // the focus; keys move over rows not drawn yet: End and Up, each row scrolled to and drawn.
+        await page.focus('#menu [tabindex="0"]');
+        const stop = await focused(page);
+        assert.equal(await page.evaluate((n) => {
+          const r = (document.getElementById(`item${n}`) || document.getElementById(`folder${n}`)).getBoundingClientRect();
+          const m = document.getElementById('menu').getBoundingClientRect();
+          return r.top >= m.top && r.bottom <= m.bottom;
+        }, stop), true, `row ${stop} in view`);
+        await page.keyboard.press('End');
+        assert.equal(await focused(page), 702, 'End reaches the last row at once');
+        await page.keyboard.press('ArrowUp');
+        assert.equal(await focused(page), 701);
+        assert.equal(await inView(701), true);
         // Closed by mouse while a row inside has the focus: the focus and the Tab stop move to it.
-        await page.focus('#item5 [role=treeitem]');
+        await page.keyboard.press('Home');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.press('ArrowDown');
+        assert.equal(await focused(page), 3);
         await page.click('#nodeIcon1');
-        assert.equal(await drawn(), 3);
+        assert.deepEqual(await ids(), [0, 1, 702]);
+        assert.equal(await focused(page), 1);
         assert.deepEqual(await page.$$eval('#menu [tabindex="0"]', (e) => e.map((x) => x.closest('table').id)), ['folder1']);
         await page.keyboard.press('ArrowRight');
         assert.equal(await page.evaluate(() => indexOfEntries[1].isOpen), true);
-        await page.keyboard.press('End');
-        assert.equal(await focused(page), 702, 'End reaches the last row at once');
       });
     });
 

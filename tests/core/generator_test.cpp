@@ -400,7 +400,9 @@ TEST(Generator, BuildWritesTheProjectsTheme)
     EXPECT_EQ(BuildOutput(tree, settings, out.path()), BuildStatus::Built);
     EXPECT_EQ(test::ReadRaw(out.file("Ramulet.js")), GenerateScript(tree, settings.options, Theme::Modern));
     EXPECT_EQ(test::ReadRaw(out.file("Ramuletstyle.css")),
-              ":root {--ramulet-back: #302010}\r\n.ramulet.modern A:visited {text-decoration: line-through}\r\n");
+              ":root {--ramulet-back: #302010}\r\n.ramulet.modern A:visited {text-decoration: line-through}\r\n"
+              ":root {--ramulet-text: #E3E5E8}\r\n:root {--ramulet-band: #3C2D1E}\r\n:root {--ramulet-focus: #493B2D}\r\n"
+              ":root {--ramulet-ring: #8AB4F8}\r\n");
 }
 
 TEST(Generator, BuildWritesBothFilesAndChangesNothingElse)

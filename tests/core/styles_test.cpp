@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace dendrix {
 namespace {
 
@@ -100,6 +102,10 @@ TEST(Styles, ModernWritesOnlyWhatDiffersFromTheDefaults)
                                                 ":root {--ramulet-back: #F0F8FF}",
                                                 ":root {--ramulet-hover: #CC0000}",
                                                 ".ramulet.modern A:visited {text-decoration: line-through}",
+                                                ":root {--ramulet-text: #1F2328}",
+                                                ":root {--ramulet-band: #E2E9F0}",
+                                                ":root {--ramulet-focus: #DDE4EB}",
+                                                ":root {--ramulet-ring: #0B57D0}",
                                                 "TD.RamuletCurrent {background-color: #FFEE00}",
                                             }));
     // Every colour field has its own property, in the dialog's order.
@@ -112,6 +118,52 @@ TEST(Styles, ModernWritesOnlyWhatDiffersFromTheDefaults)
                                                 ":root {--ramulet-link: #020000}",
                                                 ":root {--ramulet-visited: #030000}",
                                             }));
+}
+
+// A project's own back replaces both palettes' backs: what is drawn on it is made for it, so
+// that captions stay readable on the hover and focus bands in a light and a dark scheme alike.
+TEST(Styles, ModernBandsAreMadeForTheProjectsBack)
+{
+    const auto property = [](const std::vector<std::string>& lines, const std::string& name) -> std::optional<TColor> {
+        const std::string start = ":root {--ramulet-" + name + ": ";
+        for (const auto& line : lines)
+            if (line.rfind(start, 0) == 0) return HtmlToColor(line.substr(start.size(), 7));
+        return std::nullopt;
+    };
+    const struct {
+        const char* what;
+        TColor back, text, link, visited, hover;
+    } cases[] = {
+        {"light back, own captions", 0xFFF8F0, 0x333333, 0xCC0000, 0x800080, 0x0000CC},
+        {"dark back, own captions", 0x302010, 0xE0E0E0, 0xFFC080, 0xFFA0E0, 0x8080FF},
+        {"mid grey, no caption colours", 0x808080, clBlack, clBlue, clBlue, clRed},
+        {"mid grey, own text", 0x808080, 0x000001, clBlue, clBlue, clRed},
+        {"light back, no caption colours", 0xE0FFFF, clBlack, clBlue, clBlue, clRed},
+        {"dark back, no caption colours", 0x202020, clBlack, clBlue, clBlue, clRed},
+        {"near-black text on white", clWhite - 1, 0x010101, clBlue, clBlue, clRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StyleSettings s;
+        s.BackColor = c.back;
+        s.TextColor = c.text;
+        s.LinkColor = c.link;
+        s.VisitedLinkColor = c.visited;
+        s.ActivatedLinkColor = c.hover;
+        const auto lines = RebuildCss(s, Theme::Modern);
+        const auto text = property(lines, "text"), band = property(lines, "band"), focus = property(lines, "focus"),
+                   ring = property(lines, "ring");
+        ASSERT_TRUE(text && band && focus && ring);
+        EXPECT_NE(*band, c.back);
+        EXPECT_NE(*focus, *band);
+        for (const auto name : {"text", "link", "visited", "hover"}) {
+            const TColor caption = property(lines, name).value_or(*text);
+            EXPECT_GE(ContrastRatio(caption, c.back), kMinimumTextContrast) << name;
+            EXPECT_GE(ContrastRatio(caption, *band), kMinimumTextContrast) << name;
+            EXPECT_GE(ContrastRatio(caption, *focus), kMinimumTextContrast) << name;
+        }
+        EXPECT_GE(ContrastRatio(*ring, *focus), 3.0);
+    }
 }
 
 TEST(Styles, ContrastRatioFollowsWcag)
