@@ -49,8 +49,9 @@ namespace {
 
 // Texts that are the same in both languages, or are the project's own data.
 const std::set<QString> kSameInBoth = {
-    "Dendrix", "2.1",      "Dendrix 2.1", "site.dnx - Dendrix 2.1", "Link", "Link:", "Text:", "main_frame",
-    "OK",      "Computer", "HTML:",
+    "Dendrix", "2.1",      "Dendrix 2.1", "site.dnx - Dendrix 2.1",
+    "Link",    "Link:",    "Text:",       "main_frame",
+    "OK",      "Computer", "HTML:",       "Modern",
 };
 
 QByteArray ShippedLanguage(const char* language)
@@ -181,6 +182,10 @@ public:
         closingNextModal([&] { return QtPrompts::saveFileName(parent, request); });
         return nextName();
     }
+    std::optional<ImportChoice> askImport(QWidget* parent, const ImportRequest& request) override
+    {
+        return closingNextModal([&] { return QtPrompts::askImport(parent, request); });
+    }
     std::optional<QColor> pickColor(QWidget* parent, const QColor& initial) override
     {
         return closingNextModal([&] { return QtPrompts::pickColor(parent, initial); });
@@ -268,7 +273,11 @@ TextCollector ShowEverything(const char* language, const QString& app)
         form.openRecent(app + "Projects/gone.dnx");
         prompts.fileNames = {app + "Projects/not-a-project.txt"};
         controls(&form).open->click();
+        // Import and update ask for their options once a site is chosen.
+        prompts.fileNames = {app + "Projects"};
         controls(&form).importAction->trigger();
+        prompts.fileNames = {app + "Projects"};
+        controls(&form).updateSiteAction->trigger();
         prompts.fileNames = {app + "shared/page.html"};  // outside the site folder
         controls(&form).browseLink->click();
         controls(&form).saveAsAction->trigger();
@@ -304,6 +313,8 @@ private slots:
         const std::set<QString> windows{"dendrix::ui::MainWindow",
                                         "dendrix::ui::ColorsDialog",
                                         "dendrix::ui::AssociationPrompt",
+                                        "dendrix::ui::ImportDialog",
+                                        "dendrix::ui::ProjectSettingsDialog",
                                         "QFileDialog",
                                         "QMessageBox",
                                         "QColorDialog"};
