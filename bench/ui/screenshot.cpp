@@ -2,8 +2,10 @@
 // display: dendrix_screenshot OUT_PREFIX [WIDTH HEIGHT]. The main window at start (at WIDTH by
 // HEIGHT when given), at its minimum size, with a small tree and a document selected, with the
 // find field; the colors dialog; the association prompt; the menus of the New Folder, Open and
-// Save buttons; the import and update options. A Lang.ini beside the program is applied as at a
-// real start; QT_SCALE_FACTOR scales as on a desktop.
+// Save buttons and the File menu; the import and update options; Project Settings; the window
+// maximized on its screen. A Lang.ini beside the program is applied as at a real start;
+// QT_SCALE_FACTOR scales as on a desktop; DENDRIX_SCREENSHOT_DARK=1 draws with a dark palette, as a
+// desktop in a dark scheme hands it over.
 #include "association_prompt.h"
 #include "colors_dialog.h"
 #include "file_association.h"
@@ -19,7 +21,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace dendrix;
 using namespace dendrix::ui;
@@ -46,6 +50,27 @@ void SaveMenu(QMenu* menu, QWidget* button, const QString& file)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("DENDRIX_SCREENSHOT_DARK")) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+        dark.setColor(QPalette::Highlight, QColor(0x3d, 0x7a, 0xd6));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Link, QColor(0x7a, 0xb4, 0xff));
+        dark.setColor(QPalette::Mid, QColor(0x55, 0x55, 0x55));
+        dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Light, QColor(0x4a, 0x4a, 0x4a));
+        QApplication::setPalette(dark);
+    }
     const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("dendrix");
     test::ScriptedPrompts prompts;
     MemoryRegistry registry;
@@ -82,9 +107,15 @@ int main(int argc, char* argv[])
     form.grab().save(prefix + QStringLiteral("_find.png"));
     form.closeFind();
 
+    const QSize designed = form.size();
+    form.resize(form.screen()->availableGeometry().size());
+    Settle();
+    form.grab().save(prefix + QStringLiteral("_maximized.png"));
     form.resize(form.minimumSize());
     Settle();
     form.grab().save(prefix + QStringLiteral("_minimum.png"));
+    form.resize(designed);
+    Settle();
 
     SaveMenu(controls(&form).addFolderMenu, controls(&form).addFolder, prefix + QStringLiteral("_menu_new_folder.png"));
     form.showRecentProjects(controls(&form).open->mapToGlobal(QPoint(4, 4)));
@@ -92,6 +123,16 @@ int main(int argc, char* argv[])
     controls(&form).recentMenu->grab().save(prefix + QStringLiteral("_menu_open.png"));
     controls(&form).recentMenu->hide();
     SaveMenu(controls(&form).saveMenu, controls(&form).save, prefix + QStringLiteral("_menu_save.png"));
+
+    SaveMenu(form.findChild<QMenu*>(QStringLiteral("mnuFile")), &form, prefix + QStringLiteral("_menu_file.png"));
+
+    form.findChild<QAction*>(QStringLiteral("actSettings"))->trigger();
+    Settle();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("dlgProjectSettings") && top->isVisible()) {
+            top->grab().save(prefix + QStringLiteral("_settings.png"));
+            top->hide();
+        }
 
     form.colorsDialogIfCreated()->showCentredOver(&form);
     Settle();
