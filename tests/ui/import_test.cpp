@@ -1,4 +1,5 @@
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "import_dialog.h"
 #include "main_controls.h"
 #include "main_window.h"
@@ -30,7 +31,6 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::ScriptedPrompts;
-using test::ShowActive;
 using test::TypeKeys;
 using test::UseDocumentsFolder;
 using test::WhenModal;
@@ -59,25 +59,16 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Editor {
-    QTemporaryDir dir;
-    QString app;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        app = dir.path() + "/";
-        QDir(app).mkpath("Projects");
-        QDir(app).mkpath("out");
-        form = std::make_unique<MainWindow>(prompts, app);
-        form->colorsDialog();
-        QSignalSpy shown(form.get(), &MainWindow::shown);
-        form->show();
-        shown.wait(5000);
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.colorsDialog = true;
+        setup.waitUntilShown = true;
+        setup.prepareFolder = [](const QString& app) { QDir(app).mkpath("Projects"); };
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
     void keys(const QKeySequence& sequence) { TypeKeys(*form, sequence); }
 
     // Import... as a user reaches it: a right click on New Folder, then a click on the entry.

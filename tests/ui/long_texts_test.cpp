@@ -1,6 +1,7 @@
 // Texts of megabytes, in a project or in the language file: shown cut, kept whole.
 
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -46,19 +47,14 @@ std::string HugeCaption()
     return text;
 }
 
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        QDir(dir.path()).mkpath("out");
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        form->colorsDialog();
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.colorsDialog = true;
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
 };
 
 }  // namespace
