@@ -524,22 +524,19 @@ void ImportTest::siteTextsFromTheLanguageFile()
     // built-in text.
     const int first = SiteTexts::kFirstLine;
     for (const int count : {first + 1, first + 20}) {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath("out");
         QFile english(QStringLiteral(DENDRIX_APP_DIR "Lang/English/Lang.ini"));
         QVERIFY(english.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = english.readAll().split('\n').mid(0, 116);
         while (lines.size() < count) lines << "L" + QByteArray::number(lines.size());
-        QFile lang(dir.path() + "/Lang.ini");
-        QVERIFY(lang.open(QIODevice::WriteOnly));
-        lang.write(lines.join('\n'));
-        lang.close();
-        ScriptedPrompts prompts;
-        MainWindow form(prompts, dir.path() + "/");
+        test::EditorSetup setup;
+        setup.language = lines.join('\n');
+        setup.shown = test::EditorSetup::Shown::Hidden;
+        test::EditorFixture e(setup);
+        ScriptedPrompts& prompts = e.prompts;
         QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
-        QCOMPARE(controls(&form).updateSiteAction->text(), "L" + QString::number(first));
-        prompts.fileNames.push_back(dir.path());
-        controls(&form).importAction->trigger();
+        QCOMPARE(controls(e.form.get()).updateSiteAction->text(), "L" + QString::number(first));
+        prompts.fileNames.push_back(e.dir.path());
+        controls(e.form.get()).importAction->trigger();
         QCOMPARE(prompts.importRequests.value(0).title,
                  count > first + 1 ? "L" + QString::number(first + 1) : QString("Import Site"));
         QCOMPARE(prompts.importRequests.value(0).prune,

@@ -51,7 +51,7 @@ struct Editor : test::EditorFixture {
     static test::EditorSetup Setup()
     {
         test::EditorSetup setup;
-        setup.activate = false;
+        setup.shown = test::EditorSetup::Shown::Plain;
         setup.prepareFolder = [](const QString& app) {
             for (int n : {1, 2, 4}) {
                 QFile f(app + QString("out/ftv2doc_%1.gif").arg(n));

@@ -24,11 +24,13 @@ EditorFixture::EditorFixture(const EditorSetup& setup) : app(dir.path() + QLatin
     if (setup.colorsDialog) form->colorsDialog();
     if (setup.beforeShow) setup.beforeShow(*form);
     QSignalSpy shown(form.get(), &MainWindow::shown);
-    if (setup.activate) {
-        ShowActive(*form);
-    } else {
-        form->show();
-        QCoreApplication::processEvents();
+    switch (setup.shown) {
+        case EditorSetup::Shown::Active: ShowActive(*form); break;
+        case EditorSetup::Shown::Plain:
+            form->show();
+            QCoreApplication::processEvents();
+            break;
+        case EditorSetup::Shown::Hidden: return;
     }
     if (setup.waitUntilShown && shown.isEmpty()) shown.wait(5000);
 }

@@ -18,11 +18,17 @@ namespace dendrix::ui::test {
 
 /// How an editor's application folder and window are made before a test takes over.
 struct EditorSetup {
+    enum class Shown {
+        Active,  // shown and the active window: typed keys reach it
+        Plain,   // shown, without waiting to become active
+        Hidden,  // never shown, for what the window does before its first show
+    };
+
     bool outFolder = true;       // the folder's out/, where a build writes
     QByteArray language;         // Lang.ini's bytes; no file when empty
     Registry* registry = nullptr;  // the store of recent projects
     bool colorsDialog = false;   // made before the window shows, as a dialog opened earlier would be
-    bool activate = true;        // false: shown only, without waiting to become the active window
+    Shown shown = Shown::Active;
     bool waitUntilShown = false;  // also waits for the start-up's work after the first show
     /// Runs on the folder before the window reads it (extra files).
     std::function<void(const QString& app)> prepareFolder;
@@ -30,8 +36,7 @@ struct EditorSetup {
     std::function<void(MainWindow&)> beforeShow;
 };
 
-/// A main window over a fresh application folder, its questions answered by scripted prompts,
-/// shown and active so that typed keys reach it.
+/// A main window over a fresh application folder, its questions answered by scripted prompts.
 struct EditorFixture {
     QTemporaryDir dir;
     QString app;  // the application folder, with its trailing slash
