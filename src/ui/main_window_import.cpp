@@ -112,7 +112,8 @@ void MainWindow::updateSite()
     if (const auto chosen = askSiteSource(request, true)) updateFrom(chosen->first, chosen->second);
 }
 
-std::optional<std::pair<QString, ImportChoice>> MainWindow::askSiteSource(FileDialogRequest request, bool update)
+std::optional<std::pair<QString, ImportChoice>> MainWindow::askSiteSource(FileDialogRequest request,
+                                                                          bool update)
 {
     request.filter = addedTexts_.filter(AddedText::Sitemaps, QStringLiteral("*.xml")) + QLatin1Char('|') +
                      addedTexts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));

@@ -25,12 +25,15 @@ EditorFixture::EditorFixture(const EditorSetup& setup) : app(dir.path() + QLatin
     if (setup.beforeShow) setup.beforeShow(*form);
     QSignalSpy shown(form.get(), &MainWindow::shown);
     switch (setup.shown) {
-        case EditorSetup::Shown::Active: ShowActive(*form); break;
+        case EditorSetup::Shown::Active:
+            ShowActive(*form);
+            break;
         case EditorSetup::Shown::Plain:
             form->show();
             QCoreApplication::processEvents();
             break;
-        case EditorSetup::Shown::Hidden: return;
+        case EditorSetup::Shown::Hidden:
+            return;
     }
     if (setup.waitUntilShown && shown.isEmpty()) shown.wait(5000);
 }

@@ -24,10 +24,10 @@ struct EditorSetup {
         Hidden,  // never shown, for what the window does before its first show
     };
 
-    bool outFolder = true;       // the folder's out/, where a build writes
-    QByteArray language;         // Lang.ini's bytes; no file when empty
+    bool outFolder = true;         // the folder's out/, where a build writes
+    QByteArray language;           // Lang.ini's bytes; no file when empty
     Registry* registry = nullptr;  // the store of recent projects
-    bool colorsDialog = false;   // made before the window shows, as a dialog opened earlier would be
+    bool colorsDialog = false;     // made before the window shows, as a dialog opened earlier would be
     Shown shown = Shown::Active;
     bool waitUntilShown = false;  // also waits for the start-up's work after the first show
     /// Runs on the folder before the window reads it (extra files).
