@@ -1,7 +1,6 @@
 #include "added_texts.h"
 
-#include "byte_text.h"
-#include "language_file.h"
+#include "language.h"
 
 namespace dendrix::ui {
 
@@ -35,8 +34,9 @@ AddedTexts::AddedTexts()
 
 void AddedTexts::apply(const LanguageFile& lang)
 {
-    for (int n = 0; n < static_cast<int>(AddedText::Count) && kFirstLine + n < lang.count(); ++n)
-        texts_[n] = ToQt(lang.line(kFirstLine + n));
+    std::vector<QString*> texts;
+    for (QString& text : texts_) texts.push_back(&text);
+    ApplyLanguageLines(lang, kFirstLine, texts);
 }
 
 QString AddedTexts::filter(AddedText name, const QString& patterns) const

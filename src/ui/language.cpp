@@ -34,4 +34,13 @@ QString LanguageHelpText(const LanguageFile& lang, int n)
     return ToQtShown(lang.line(n), kShownHelpLimit);
 }
 
+void ApplyLanguageLines(const LanguageFile& lang, int firstLine, const std::vector<QString*>& texts)
+{
+    int n = firstLine;
+    for (QString* text : texts) {
+        if (n >= lang.count()) return;
+        *text = LanguageText(lang, n++);
+    }
+}
+
 }  // namespace dendrix::ui

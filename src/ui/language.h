@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace dendrix::ui {
 
 /// True when the application folder holds a language file "Lang.ini" (a folder of that name
@@ -19,5 +21,9 @@ LanguageFile LoadLanguageFile(const QString& appDir);
 QString LanguageText(const LanguageFile& lang, int n);
 /// The same for the help text, which may be longer.
 QString LanguageHelpText(const LanguageFile& lang, int n);
+
+/// Replaces the texts, in order, by the file's lines from firstLine on. Lines added in later
+/// versions are optional: where an older file ends, the remaining texts keep their built-in English.
+void ApplyLanguageLines(const LanguageFile& lang, int firstLine, const std::vector<QString*>& texts);
 
 }  // namespace dendrix::ui

@@ -238,6 +238,9 @@ private:
 
     /// What the import options dialog shows for `source`.
     ImportRequest importRequest(const QString& source, bool update) const;
+    /// Asks for the site (a folder or a sitemap) from `request`'s place, then for the options,
+    /// which become the next dialog's preset; nothing when either is cancelled.
+    std::optional<std::pair<QString, ImportChoice>> askSiteSource(FileDialogRequest request, bool update);
     /// The import's and update's source is where their next dialog starts.
     void rememberImportSource(const QString& source);
     /// Where links of an imported site start: the project file's folder, else the site's.

@@ -61,16 +61,7 @@ void MainWindow::importSite()
     FileDialogRequest request;
     request.title = addedTexts_[AddedText::ImportTitle];
     request.directory = dialogFolder("Import");
-    request.filter = addedTexts_.filter(AddedText::Sitemaps, QStringLiteral("*.xml")) + QLatin1Char('|') +
-                     addedTexts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
-    request.acceptsFolder = true;
-    request.folderButton = chooseFolderText_;
-    const std::optional<QString> source = prompts_.openFileName(this, request);
-    if (!source || source->isEmpty()) return;
-    const std::optional<ImportChoice> choice = prompts_.askImport(this, importRequest(*source, false));
-    if (!choice) return;
-    importChoice_ = *choice;
-    importFrom(*source, *choice);
+    if (const auto chosen = askSiteSource(request, false)) importFrom(chosen->first, chosen->second);
 }
 
 void MainWindow::importFrom(const QString& source, const ImportChoice& choice)
@@ -118,16 +109,22 @@ void MainWindow::updateSite()
         request.directory = dialogFolder("Import");
     }
     request.title = siteTexts_.updateTitle;
+    if (const auto chosen = askSiteSource(request, true)) updateFrom(chosen->first, chosen->second);
+}
+
+std::optional<std::pair<QString, ImportChoice>> MainWindow::askSiteSource(FileDialogRequest request,
+                                                                          bool update)
+{
     request.filter = addedTexts_.filter(AddedText::Sitemaps, QStringLiteral("*.xml")) + QLatin1Char('|') +
                      addedTexts_.filter(AddedText::AllFiles, QStringLiteral("*.*"));
     request.acceptsFolder = true;
     request.folderButton = chooseFolderText_;
     const std::optional<QString> source = prompts_.openFileName(this, request);
-    if (!source || source->isEmpty()) return;
-    const std::optional<ImportChoice> choice = prompts_.askImport(this, importRequest(*source, true));
-    if (!choice) return;
+    if (!source || source->isEmpty()) return std::nullopt;
+    const std::optional<ImportChoice> choice = prompts_.askImport(this, importRequest(*source, update));
+    if (!choice) return std::nullopt;
     importChoice_ = *choice;
-    updateFrom(*source, *choice);
+    return std::make_pair(*source, *choice);
 }
 
 void MainWindow::updateFrom(const QString& source, const ImportChoice& choice)

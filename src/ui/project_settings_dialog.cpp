@@ -124,12 +124,7 @@ ProjectSettingsDialog::ProjectSettingsDialog(ProjectDocument& document, EditorHo
     setTabOrder(highlightCheck_, highlightSwatch_);
     setTabOrder(highlightSwatch_, buttons_);
 
-    setWindowTitle(texts_.settingsTitle);
-    siteLabel_->setText(texts_.siteFolder);
-    browseButton_->setText(texts_.browse);
-    themeLabel_->setText(texts_.theme);
-    themeBox_->setItemText(0, texts_.classic);
-    themeBox_->setItemText(1, texts_.modern);
+    showTexts();
     applyLanguageFile();
     copy_ = document_.settings();
     showCopy();
@@ -145,13 +140,18 @@ void ProjectSettingsDialog::applyLanguageFile()
         if (lang.count() > 82) highlightCheck_->setText(ToQt(lang.line(82)));
         if (lang.count() > 84) chooseFolderText_ = ToQt(lang.line(84));
         texts_.apply(lang);
-        setWindowTitle(texts_.settingsTitle);
-        siteLabel_->setText(texts_.siteFolder);
-        browseButton_->setText(texts_.browse);
-        themeLabel_->setText(texts_.theme);
-        themeBox_->setItemText(0, texts_.classic);
-        themeBox_->setItemText(1, texts_.modern);
+        showTexts();
     });
+}
+
+void ProjectSettingsDialog::showTexts()
+{
+    setWindowTitle(texts_.settingsTitle);
+    siteLabel_->setText(texts_.siteFolder);
+    browseButton_->setText(texts_.browse);
+    themeLabel_->setText(texts_.theme);
+    themeBox_->setItemText(0, texts_.classic);
+    themeBox_->setItemText(1, texts_.modern);
 }
 
 void ProjectSettingsDialog::edit()

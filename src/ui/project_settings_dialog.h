@@ -36,6 +36,7 @@ public:
 
 private:
     void applyLanguageFile();
+    void showTexts();
     void showCopy();
     void browseSiteFolder();
     void pickHighlight();

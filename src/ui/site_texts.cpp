@@ -6,11 +6,8 @@ namespace dendrix::ui {
 
 void SiteTexts::apply(const LanguageFile& lang)
 {
-    int n = kFirstLine;
-    for (QString* text : lines()) {
-        if (n >= lang.count()) return;
-        *text = LanguageText(lang, n++);
-    }
+    const auto texts = lines();
+    ApplyLanguageLines(lang, kFirstLine, std::vector<QString*>(texts.begin(), texts.end()));
 }
 
 }  // namespace dendrix::ui

@@ -1,4 +1,5 @@
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "import_dialog.h"
 #include "main_controls.h"
 #include "main_window.h"
@@ -30,7 +31,6 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::ScriptedPrompts;
-using test::ShowActive;
 using test::TypeKeys;
 using test::UseDocumentsFolder;
 using test::WhenModal;
@@ -59,25 +59,16 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Editor {
-    QTemporaryDir dir;
-    QString app;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        app = dir.path() + "/";
-        QDir(app).mkpath("Projects");
-        QDir(app).mkpath("out");
-        form = std::make_unique<MainWindow>(prompts, app);
-        form->colorsDialog();
-        QSignalSpy shown(form.get(), &MainWindow::shown);
-        form->show();
-        shown.wait(5000);
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.colorsDialog = true;
+        setup.waitUntilShown = true;
+        setup.prepareFolder = [](const QString& app) { QDir(app).mkpath("Projects"); };
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
     void keys(const QKeySequence& sequence) { TypeKeys(*form, sequence); }
 
     // Import... as a user reaches it: a right click on New Folder, then a click on the entry.
@@ -533,22 +524,19 @@ void ImportTest::siteTextsFromTheLanguageFile()
     // built-in text.
     const int first = SiteTexts::kFirstLine;
     for (const int count : {first + 1, first + 20}) {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath("out");
         QFile english(QStringLiteral(DENDRIX_APP_DIR "Lang/English/Lang.ini"));
         QVERIFY(english.open(QIODevice::ReadOnly));
         QList<QByteArray> lines = english.readAll().split('\n').mid(0, 116);
         while (lines.size() < count) lines << "L" + QByteArray::number(lines.size());
-        QFile lang(dir.path() + "/Lang.ini");
-        QVERIFY(lang.open(QIODevice::WriteOnly));
-        lang.write(lines.join('\n'));
-        lang.close();
-        ScriptedPrompts prompts;
-        MainWindow form(prompts, dir.path() + "/");
+        test::EditorSetup setup;
+        setup.language = lines.join('\n');
+        setup.shown = test::EditorSetup::Shown::Hidden;
+        test::EditorFixture e(setup);
+        ScriptedPrompts& prompts = e.prompts;
         QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
-        QCOMPARE(controls(&form).updateSiteAction->text(), "L" + QString::number(first));
-        prompts.fileNames.push_back(dir.path());
-        controls(&form).importAction->trigger();
+        QCOMPARE(controls(e.form.get()).updateSiteAction->text(), "L" + QString::number(first));
+        prompts.fileNames.push_back(e.dir.path());
+        controls(e.form.get()).importAction->trigger();
         QCOMPARE(prompts.importRequests.value(0).title,
                  count > first + 1 ? "L" + QString::number(first + 1) : QString("Import Site"));
         QCOMPARE(prompts.importRequests.value(0).prune,

@@ -1,6 +1,7 @@
 // The keyboard: a held Esc, every shortcut from wherever the focus is, and the find field.
 
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -23,33 +23,28 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::FindCaption;
-using test::ScriptedPrompts;
-using test::ShowActive;
 
 namespace {
 
 // A shown, active window over r > A > A1 (doc); r > B (doc); r > C (doc), with out/ in place.
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        QDir(dir.path()).mkpath("out");
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        form->colorsDialog();
-        TreeModel& m = form->document().model();
-        TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
-        TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
-        m.addNode(a, "A1", nkDocument, DocumentRecord());
-        TreeNode* b = m.addNode(r, "B", nkDocument, DocumentRecord());
-        m.setRecordField(b, TreeModel::Field::Link, "about/Team.html");
-        m.addNode(r, "C", nkDocument, DocumentRecord());
-        form->treeEditor().expandNode(r);
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.colorsDialog = true;
+        setup.beforeShow = [](MainWindow& form) {
+            TreeModel& m = form.document().model();
+            TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
+            TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
+            m.addNode(a, "A1", nkDocument, DocumentRecord());
+            TreeNode* b = m.addNode(r, "B", nkDocument, DocumentRecord());
+            m.setRecordField(b, TreeModel::Field::Link, "about/Team.html");
+            m.addNode(r, "C", nkDocument, DocumentRecord());
+            form.treeEditor().expandNode(r);
+        };
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
     TreeNode* find(const char* caption) { return FindCaption(form->document().tree(), caption); }
     void select(const char* caption)
     {

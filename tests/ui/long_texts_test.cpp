@@ -1,6 +1,7 @@
 // Texts of megabytes, in a project or in the language file: shown cut, kept whole.
 
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -23,7 +23,6 @@
 using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
-using test::ScriptedPrompts;
 using test::ShowActive;
 using test::TypeKeys;
 
@@ -46,19 +45,14 @@ std::string HugeCaption()
     return text;
 }
 
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        QDir(dir.path()).mkpath("out");
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        form->colorsDialog();
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.colorsDialog = true;
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
 };
 
 }  // namespace
@@ -184,8 +178,6 @@ void LongTextsTest::captionOfMegabytesIsShownCutAndSavedWhole()
 
 void LongTextsTest::languageLinesOfHundredsOfKilobytes()
 {
-    QTemporaryDir dir;
-    QDir(dir.path()).mkpath("out");
     QFile english(QStringLiteral(DENDRIX_APP_DIR "Lang/English/Lang.ini"));
     QVERIFY(english.open(QIODevice::ReadOnly));
     QList<QByteArray> lines = english.readAll().split('\n');
@@ -194,14 +186,12 @@ void LongTextsTest::languageLinesOfHundredsOfKilobytes()
     lines[7] = button;                                      // a button
     lines[16] = QByteArray(20 * 1024, 't');                 // a tooltip
     lines[21] = QByteArray("Help\\n") + QByteArray(70 * 1024, 'h');  // the help text
-    QFile lang(dir.path() + "/Lang.ini");
-    QVERIFY(lang.open(QIODevice::WriteOnly));
-    lang.write(lines.join('\n'));
-    lang.close();
-
-    ScriptedPrompts prompts;
-    MainWindow form(prompts, dir.path() + "/");
-    QVERIFY2(prompts.log.isEmpty(), qPrintable(prompts.log.join('\n')));
+    test::EditorSetup setup;
+    setup.language = lines.join('\n');
+    setup.shown = test::EditorSetup::Shown::Hidden;
+    test::EditorFixture e(setup);
+    MainWindow& form = *e.form;
+    QVERIFY2(e.prompts.log.isEmpty(), qPrintable(e.prompts.log.join('\n')));
     ShowActive(form);
     const QString shownButton = controls(&form).addFolder->text();
     QCOMPARE(shownButton.size(), kShownTextLimit + 1);

@@ -1,3 +1,4 @@
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "pictures.h"
@@ -45,24 +46,21 @@ void ApplyOptions(ProjectDocument& document, const GlobalOptions& options)
 
 // A shown main window over a temporary application folder whose out/ holds
 // ftv2doc_1.gif, ftv2doc_2.gif and ftv2doc_4.gif.
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) {}
+    static test::EditorSetup Setup()
     {
-        QDir(dir.path()).mkpath("out");
-        for (int n : {1, 2, 4}) {
-            QFile f(dir.path() + QString("/out/ftv2doc_%1.gif").arg(n));
-            f.open(QIODevice::WriteOnly);
-        }
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        form->show();
-        QCoreApplication::processEvents();
+        test::EditorSetup setup;
+        setup.shown = test::EditorSetup::Shown::Plain;
+        setup.prepareFolder = [](const QString& app) {
+            for (int n : {1, 2, 4}) {
+                QFile f(app + QString("out/ftv2doc_%1.gif").arg(n));
+                f.open(QIODevice::WriteOnly);
+            }
+        };
+        return setup;
     }
     MainWindow& operator*() { return *form; }
-    MainWindow* operator->() { return form.get(); }
     TreeModel& model() { return form->document().model(); }
     TreeNode* node(std::size_t n) { return form->document().tree().nodeAt(n); }
     TreeNode* add(TreeNode* parent, const char* caption, bool document = false)

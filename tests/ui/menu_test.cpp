@@ -2,6 +2,7 @@
 // the menu and from its keys, and speaks the language file's language.
 
 #include "colors_dialog.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,26 +26,18 @@
 using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
-using test::ScriptedPrompts;
-using test::ShowActive;
 
 namespace {
 
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    explicit Editor(const QByteArray& lang = {})
+struct Editor : test::EditorFixture {
+    explicit Editor(const QByteArray& lang = {}) : EditorFixture(Setup(lang)) {}
+    static test::EditorSetup Setup(const QByteArray& lang)
     {
-        if (!lang.isEmpty()) {
-            QFile file(dir.filePath(QStringLiteral("Lang.ini")));
-            if (!file.open(QIODevice::WriteOnly) || file.write(lang) != lang.size()) qFatal("no Lang.ini");
-        }
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        ShowActive(*form);
+        test::EditorSetup setup;
+        setup.outFolder = false;
+        setup.language = lang;
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
     QMenuBar* bar() { return form->findChild<QMenuBar*>(QStringLiteral("menuBar")); }
     QAction* action(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
     QMenu* menu(const char* name) { return form->findChild<QMenu*>(QLatin1String(name)); }

@@ -4,6 +4,7 @@
 
 #include "color_swatch.h"
 #include "colors_dialog.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "project_document.h"
@@ -31,25 +32,16 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::ScriptedPrompts;
-using test::ShowActive;
 
 namespace {
 
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
+struct Editor : test::EditorFixture {
     Editor()
     {
-        QDir(dir.path()).mkdir(QStringLiteral("out"));
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        ShowActive(*form);
         // A new project, as the author starts one: the modern theme.
         form->newProject();
         controls(form.get()).addFolder->click();
     }
-    MainWindow* operator->() { return form.get(); }
     ProjectDocument& document() { return form->document(); }
     // Saves the project as site.dnx in a folder of its own; the first save names its site folder.
     QString saveProject()

@@ -4,6 +4,7 @@
 #include "byte_text.h"
 #include "color_swatch.h"
 #include "colors_dialog.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "node_tree_view.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -28,38 +28,34 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::FindCaption;
-using test::ScriptedPrompts;
-using test::ShowActive;
 using test::TypeKeys;
 
 namespace {
 
 // A shown, active main window with a small saved project:
 // r > A (open) > A1 (doc), AB > AB1 (doc); r > B; r > D (doc); r > E (doc).
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
-    Editor()
+struct Editor : test::EditorFixture {
+    Editor() : EditorFixture(Setup()) { form->document().setSaved(true); }
+    static test::EditorSetup Setup()
     {
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        form->colorsDialog();
-        TreeModel& m = form->document().model();
-        TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
-        TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
-        m.addNode(a, "A1", nkDocument, DocumentRecord());
-        TreeNode* ab = m.addNode(a, "AB", nkClosedFolder, FolderRecord());
-        m.addNode(ab, "AB1", nkDocument, DocumentRecord());
-        m.addNode(r, "B", nkClosedFolder, FolderRecord());
-        m.addNode(r, "D", nkDocument, DocumentRecord());
-        m.addNode(r, "E", nkDocument, DocumentRecord());
-        form->treeEditor().expandNode(r);
-        form->treeEditor().expandNode(a);
-        ShowActive(*form);
-        form->document().setSaved(true);
+        test::EditorSetup setup;
+        setup.outFolder = false;
+        setup.colorsDialog = true;
+        setup.beforeShow = [](MainWindow& form) {
+            TreeModel& m = form.document().model();
+            TreeNode* r = m.addNode(nullptr, "r", nkClosedFolder, FolderRecord());
+            TreeNode* a = m.addNode(r, "A", nkClosedFolder, FolderRecord());
+            m.addNode(a, "A1", nkDocument, DocumentRecord());
+            TreeNode* ab = m.addNode(a, "AB", nkClosedFolder, FolderRecord());
+            m.addNode(ab, "AB1", nkDocument, DocumentRecord());
+            m.addNode(r, "B", nkClosedFolder, FolderRecord());
+            m.addNode(r, "D", nkDocument, DocumentRecord());
+            m.addNode(r, "E", nkDocument, DocumentRecord());
+            form.treeEditor().expandNode(r);
+            form.treeEditor().expandNode(a);
+        };
+        return setup;
     }
-    MainWindow* operator->() { return form.get(); }
     TreeNode* find(const char* caption) { return FindCaption(form->document().tree(), caption); }
     void click(const char* caption)
     {

@@ -3,6 +3,7 @@
 // through the window.
 
 #include "byte_text.h"
+#include "editor_fixture.h"
 #include "main_controls.h"
 #include "main_window.h"
 #include "memory_registry.h"
@@ -25,7 +26,6 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -34,25 +34,26 @@ using namespace dendrix;
 using namespace dendrix::ui;
 using test::controls;
 using test::DesignedPlace;
-using test::ScriptedPrompts;
-using test::ShowActive;
 
 namespace {
 
-struct Editor {
-    QTemporaryDir dir;
-    ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> form;
-
+struct Editor : test::EditorFixture {
     explicit Editor(Registry* registry = nullptr, const QString& language = {})
+        : EditorFixture(Setup(registry, language))
     {
-        if (!language.isEmpty() && !QFile::copy(language, dir.filePath(QStringLiteral("Lang.ini"))))
-            qFatal("no language file %s", qPrintable(language));
-        form = std::make_unique<MainWindow>(prompts, dir.path() + "/");
-        if (registry) form->useRecentProjects(*registry);
-        ShowActive(*form);
     }
-    MainWindow* operator->() { return form.get(); }
+    static test::EditorSetup Setup(Registry* registry, const QString& language)
+    {
+        test::EditorSetup setup;
+        setup.outFolder = false;
+        setup.registry = registry;
+        if (!language.isEmpty()) {
+            QFile file(language);
+            if (!file.open(QIODevice::ReadOnly) || (setup.language = file.readAll()).isEmpty())
+                qFatal("no language file %s", qPrintable(language));
+        }
+        return setup;
+    }
     template <class T>
     T* child(const char* name)
     {
