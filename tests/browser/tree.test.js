@@ -242,3 +242,23 @@ describe('auto-close', () => {
     });
   });
 });
+
+describe('deep rows', () => {
+  // C1's three folders above it all have later siblings: three line columns in a run.
+  const project = dnx([[0, 'R'], [1, 'A'], [2, 'B'], [3, 'C'], [4, 'C1', 'd'], [4, 'C2', 'd'], [3, 'Cz', 'd'],
+    [2, 'Bz', 'd'], [1, 'Az', 'd']], { open: [1, 2, 3] });
+
+  test('a run of line columns is one element and draws exactly what one line image a column draws', async () => {
+    await withPage(buildProject(project), async (page) => {
+      assert.deepEqual(await page.$$eval('#item4 td:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
+        ['ftv2blank.gif', 'ftv2node.gif', 'ftv2doc.gif']);
+      const cell = await page.$('#item4 td:first-child');
+      const merged = await cell.screenshot();
+      await page.$eval('#item4 img.RamuletLines', (run) => {
+        run.outerHTML = '<img alt="" src=ftv2vertline.gif width=16 height=22>'.repeat(3);
+      });
+      await page.waitForFunction(() => [...document.querySelectorAll('#item4 img')].every((i) => i.complete));
+      assert.ok(merged.equals(await cell.screenshot()), 'the run looks like three line images');
+    });
+  });
+});
