@@ -312,7 +312,7 @@ function openFolder(folder)
   folder.isOpen = true;
   setFolderLook(folder);
   showRowsBelow(folder);
-  redraw();
+  if (treeReady) drawRows(kFirstRows);
 }
 
 // Every folder below the folder is closed. A folder that is closed already has no open folder
@@ -490,6 +490,9 @@ var drawnFrom = 0;
 var drawnTo = 0;
 var rowPitch = 0;
 var kRowsAround = 3;
+// An opening folder's first frame gets this many new rows at most, the rest the frame after,
+// so that the click shows at once however many rows it brings into view.
+var kFirstRows = 4;
 var drawPending = false;
 var drawing = false;
 var printing = false;
@@ -550,6 +553,14 @@ function scheduleDraw()
   else setTimeout(drawScheduled, 0);
 }
 
+// A drawing in the frame after the one being made: a frame callback asked for now would
+// still run before this frame is painted.
+function scheduleLaterDraw()
+{
+  if (window.requestAnimationFrame) window.requestAnimationFrame(scheduleDraw);
+  else scheduleDraw();
+}
+
 function drawScheduled()
 {
   drawPending = false;
@@ -608,10 +619,11 @@ function insertRows(html, entries, before)
 }
 
 // Makes the drawn rows those of the shown rows near the view, keeping every row that stays.
-function drawRows()
+// With `newRows`, at most that many rows are added now and the others in the next frame.
+function drawRows(newRows)
 {
   var n = shownList.length, pitch, view, origin, first, last, from, to, pinned, want = [], kept = [],
-      html = "", added = [], i, j = 0, entry;
+      html = "", added = [], i, j = 0, entry, fresh = 0;
   if (!treeBox || drawing) return;
   drawing = true;
   try {
@@ -626,6 +638,12 @@ function drawRows()
       last = Math.max(first + 1, Math.min(n, Math.ceil((view.bottom - origin) / pitch)));
       from = Math.max(0, first - kRowsAround);
       to = Math.min(n, last + kRowsAround);
+      for (i = from; newRows && i < to; i++) {
+        if (!shownList[i].navObj && ++fresh > newRows) {
+          to = i;
+          scheduleLaterDraw();
+        }
+      }
     }
     pinned = tabStopEntry ? shownIndex(tabStopEntry) : -1;
     if (pinned >= from && pinned < to) pinned = -1;

@@ -262,3 +262,27 @@ describe('deep rows', () => {
     });
   });
 });
+
+describe('opening a large folder', () => {
+  const nodes = [[0, 'R'], [1, 'A']];
+  for (let i = 0; i < 60; i++) nodes.push([2, `A${i}`, 'd']);
+  nodes.push([1, 'B']);
+
+  test('the first frame gets a few of its rows, the next frame the rest of the view, each in its place', async () => {
+    await withPage(buildProject(dnx(nodes)), async (page) => {
+      const drawn = () => page.$$eval('#menu table[id]', (ts) => ts.map((t) => Number(t.id.replace(/\D+/, ''))));
+      assert.deepEqual(await drawn(), [0, 1, 62]);
+      assert.deepEqual(await page.evaluate(() => {
+        clickOnNode(1);
+        return [...document.querySelectorAll('#menu table[id]')].map((t) => Number(t.id.replace(/\D+/, '')));
+      }), [0, 1, 2, 3, 4, 5]);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+      const ids = await drawn();
+      assert.ok(ids.length > 25 && ids.every((id, k) => id === k), `rows ${ids.join(' ')}`);
+      const tops = await page.$$eval('#menu table[id]', (ts) => ts.map((t) => t.getBoundingClientRect().top));
+      for (let k = 1; k < tops.length; k++) assert.equal(tops[k] - tops[0], 24 * k, `row ${k} in its place`);
+      const last = await page.evaluate(() => { const box = document.getElementById('menu'); box.scrollTop = box.scrollHeight; return box.scrollHeight; });
+      assert.ok(last >= 63 * 24, 'the menu scrolls over every row');
+    });
+  });
+});
