@@ -18,7 +18,8 @@
 // or, for a key, from the end of the previous key's frame to the end of this key's frame.
 //
 //   node bench/web/draw_bench.js [--runs=5] [--clicks=10] [--only=a,b,c,d,e] [--open]
-//                                [--json=FILE] [--smoke] [--build=DIR]
+//                                [--json=FILE] [--smoke] [--build=DIR] [--trees=ours,...]
+//                                [--trace=FILE]   (b: a Chromium trace of our first click)
 //
 // --smoke draws tiny trees once, only to check that every page and case works.
 // Needs tests/browser/node_modules and bench/web/node_modules (npm install in each; setup.sh
@@ -45,6 +46,7 @@ const runs = Number(arg('runs', smoke ? 1 : 5));
 const clickCount = Number(arg('clicks', smoke ? 1 : Math.max(10, runs)));
 const keyCount = smoke ? 10 : 200;
 const jsonFile = arg('json', '');
+const traceFile = arg('trace', '');
 const oldNames = { draw: 'a', click: 'b', keys: 'd' };
 const only = arg('only', '') ? arg('only', '').split(',').map((p) => oldNames[p] || p) : null;
 const buildDir = arg('build', process.env.DENDRIX_BUILD_DIR || path.join(root, 'build'));
@@ -329,7 +331,10 @@ const peers = {
     },
   },
 };
-const trees = ['ours', 'wunderbaum', 'fancytree', 'jstree'];
+// --trees=ours,jstree runs some of the trees only: quicker while working on one, no goal verdicts
+// that need a peer.
+const allTrees = ['ours', 'wunderbaum', 'fancytree', 'jstree'];
+const trees = arg('trees', '') ? allTrees.filter((t) => t === 'ours' || arg('trees', '').split(',').includes(t)) : allTrees;
 const treeNames = { ours: 'Dendrix', ...Object.fromEntries(Object.entries(peers).map(([k, p]) => [k, p.name])) };
 
 // One out folder per tree shape: our build with the page for each tree beside it.
@@ -478,7 +483,16 @@ async function clickCase(s, folder) {
         await page.waitForTimeout(300);
         const box = await page.evaluateHandle((i) => bench.target(i), folder).then((h) => h.asElement().boundingBox());
         await page.evaluate(([c, a]) => bench.watchClick(c, a), [lastChild, after]);
-        await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        if (traceFile && tree === 'ours' && r === 0) {
+          // The performance panel's view of one click, to see where its first frame goes.
+          await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
+            'blink.user_timing', 'toplevel', 'latencyInfo', 'benchmark', 'viz'] });
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          await page.waitForTimeout(500);
+          fs.writeFileSync(traceFile, await browser.stopTracing());
+        } else {
+          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+        }
         if (await page.evaluate(() => !!(bench.virtual && bench.virtual()))) {
           await page.waitForFunction((i) => !!bench.row(i), children[0].i, { timeout: 60000 });
           out[tree].placed.push(null);
@@ -616,7 +630,7 @@ function report(results) {
   }
   for (const k of ['a', 'c', 'e', 'site']) {
     if (!results[k]) continue;
-    for (const t of ['ours', 'fancytree', 'jstree']) {
+    for (const t of trees.filter((x) => x !== 'wunderbaum')) {
       const o = results[k].trees[t];
       if (o.shown !== results[k].rowsShown) notes.push(`${k}) ${treeNames[t]} shows ${o.shown} rows, ${results[k].rowsShown} expected`);
     }

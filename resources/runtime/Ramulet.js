@@ -312,7 +312,7 @@ function openFolder(folder)
   folder.isOpen = true;
   setFolderLook(folder);
   showRowsBelow(folder);
-  redraw();
+  if (treeReady) drawRows(kFirstRows);
 }
 
 // Every folder below the folder is closed. A folder that is closed already has no open folder
@@ -398,26 +398,32 @@ function treeItemOf(entry)
 }
 
 // The indentation columns and the connector a row begins with. A run of blank columns is one
-// image as wide as the run, and beyond kDrawnColumns the outer columns are one blank space, so
-// that a row of a very deep tree costs what a row at that depth costs.
+// image as wide as the run, and so is a run of line columns (the line repeated as its
+// background), so that a deep row is a few elements; beyond kDrawnColumns the outer columns
+// are one blank space, so that a row of a very deep tree costs what a row at that depth costs.
 function rowPrefix(entry)
 {
-  var columns = "", up, drawn = 0, blanks = 0, name, connector;
+  var columns = "", up, drawn = 0, blanks = 0, lines = 0, name, connector;
   if (entry.level == 0) return "";
   for (up = entry.parentFolder; up && up.level > 0; up = up.parentFolder) {
     if (drawn == kDrawnColumns) {
+      columns = lineColumns(lines) + columns;
+      lines = 0;
       blanks += up.level;
       break;
     }
     if (up.isLastNode) {
+      columns = lineColumns(lines) + columns;
+      lines = 0;
       blanks++;
     } else {
-      columns = "<img alt=\"\" src=ftv2vertline.gif width=16 height=22>" + blankColumns(blanks) + columns;
+      columns = blankColumns(blanks) + columns;
       blanks = 0;
+      lines++;
     }
     drawn++;
   }
-  columns = blankColumns(blanks) + columns;
+  columns = blankColumns(blanks) + lineColumns(lines) + columns;
   if (!entry.children)
     return columns + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") + " width=16 height=22>";
   if (entry.isOpen) name = entry.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
@@ -427,6 +433,18 @@ function rowPrefix(entry)
   else
     connector = "<a>";
   return columns + connector + "<img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
+}
+
+// A browser of mode 0 may not draw a background as a run's lines: it gets one image a column.
+function lineColumns(count)
+{
+  var line = "<img alt=\"\" src=ftv2vertline.gif width=16 height=22>", i, columns = "";
+  if (count < 2 || browserVersion != 1) {
+    for (i = 0; i < count; i++) columns += line;
+    return columns;
+  }
+  return "<img alt=\"\" class=RamuletLines src=ftv2blank.gif width=" + 16 * count +
+         " height=22 style=\"width:calc(var(--ramulet-column,16px)*" + count + ")\">";
 }
 
 function blankColumns(count)
@@ -471,7 +489,10 @@ var bottomGap = null;
 var drawnFrom = 0;
 var drawnTo = 0;
 var rowPitch = 0;
-var kRowsAround = 4;
+var kRowsAround = 3;
+// An opening folder's first frame gets this many new rows at most, the rest the frame after,
+// so that the click shows at once however many rows it brings into view.
+var kFirstRows = 4;
 var drawPending = false;
 var drawing = false;
 var printing = false;
@@ -532,6 +553,14 @@ function scheduleDraw()
   else setTimeout(drawScheduled, 0);
 }
 
+// A drawing in the frame after the one being made: a frame callback asked for now would
+// still run before this frame is painted.
+function scheduleLaterDraw()
+{
+  if (window.requestAnimationFrame) window.requestAnimationFrame(scheduleDraw);
+  else scheduleDraw();
+}
+
 function drawScheduled()
 {
   drawPending = false;
@@ -590,10 +619,11 @@ function insertRows(html, entries, before)
 }
 
 // Makes the drawn rows those of the shown rows near the view, keeping every row that stays.
-function drawRows()
+// With `newRows`, at most that many rows are added now and the others in the next frame.
+function drawRows(newRows)
 {
   var n = shownList.length, pitch, view, origin, first, last, from, to, pinned, want = [], kept = [],
-      html = "", added = [], i, j = 0, entry;
+      html = "", added = [], i, j = 0, entry, fresh = 0;
   if (!treeBox || drawing) return;
   drawing = true;
   try {
@@ -608,6 +638,12 @@ function drawRows()
       last = Math.max(first + 1, Math.min(n, Math.ceil((view.bottom - origin) / pitch)));
       from = Math.max(0, first - kRowsAround);
       to = Math.min(n, last + kRowsAround);
+      for (i = from; newRows && i < to; i++) {
+        if (!shownList[i].navObj && ++fresh > newRows) {
+          to = i;
+          scheduleLaterDraw();
+        }
+      }
     }
     pinned = tabStopEntry ? shownIndex(tabStopEntry) : -1;
     if (pinned >= from && pinned < to) pinned = -1;
@@ -678,6 +714,7 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center;min-height:24px}" +
   ".ramulet td{display:block;padding:0;white-space:nowrap}" +
   ".ramulet img[height]{height:24px}" +
+  ".ramulet img.RamuletLines{background:url(ftv2vertline.gif) 0 0/var(--ramulet-column,16px) 100% repeat-x}" +
   ".ramulet a.RamuletNode{display:inline-block;vertical-align:top;margin-left:-8px;padding-left:8px}" +
   ".ramulet td:first-child>a:last-child{display:inline-block;vertical-align:top;min-width:24px;height:24px}" +
   ".ramulet [role=treeitem]{display:inline-block;vertical-align:top;line-height:24px;min-width:24px}" +
@@ -732,7 +769,7 @@ function modernStyle()
     ".ramulet.modern td:last-child{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;padding-right:8px}" +
     ".ramulet.modern table:focus-within td:last-child{white-space:normal;overflow:visible}" +
     ".ramulet.modern table:focus-within tr{height:auto;min-height:28px}" +
-    ".ramulet.modern img[height]{height:28px}" +
+    ".ramulet.modern img[height]{height:28px}.ramulet.modern img.RamuletLines{background:none}" +
     ".ramulet.modern img[src^=ftv2]:not([src^=ftv2doc_]){object-position:-999px 0}" +
     ".ramulet.modern img[id]{width:16px;height:28px;object-fit:none}" +
     ".ramulet.modern a.RamuletNode{position:relative;z-index:1;margin:0;padding:0;width:24px;height:28px}" +
@@ -955,13 +992,45 @@ function startKeyboardTree()
       drawRows();
     }, false);
     treeBox.addEventListener("keydown", treeKey, false);
+    treeBox.addEventListener("click", skipEmptyLink, false);
     treeBox.addEventListener("focusin", treeFocus, false);
     treeBox.addEventListener("focusout", treeBlur, false);
     treeBox.addEventListener("mouseover", showWholeCaption, false);
     leaveScrollBoxesOutOfTabOrder();
+    if (window.requestIdleCallback) window.requestIdleCallback(loadPictures, { timeout: 1000 });
+    else setTimeout(loadPictures, 100);
     // A content frame comes after the tree in the page: watch it once the page has loaded.
     if (document.readyState == "complete") watchContentFrame();
     else window.addEventListener("load", watchContentFrame, false);
+  }
+}
+
+// The standard pictures, loaded once the tree is drawn: rows that first need one (the rows of a
+// folder opened later) then find it loaded and sized, where a fetch of their own would wait
+// the frame for its start and lay the rows out twice.
+var kPictures = ["ftv2blank.gif", "ftv2vertline.gif", "ftv2node.gif", "ftv2lastnode.gif", "ftv2mnode.gif",
+  "ftv2mlastnode.gif", "ftv2pnode.gif", "ftv2plastnode.gif", "ftv2folderopen.gif", "ftv2folderclosed.gif", "ftv2doc.gif"];
+var loadedPictures = [];
+
+function loadPictures()
+{
+  var i;
+  for (i = 0; i < kPictures.length; i++) {
+    loadedPictures[i] = new Image();
+    loadedPictures[i].src = kPictures[i];
+  }
+}
+
+// The connectors and links of folders without a page lead nowhere; following their empty
+// address would start a page load of its own at every click.
+function skipEmptyLink(event)
+{
+  var element = event.target;
+  for (; element && element != treeBox; element = element.parentNode) {
+    if (element.nodeName == "A") {
+      if (element.getAttribute("href") == "javascript:;" && event.preventDefault) event.preventDefault();
+      return;
+    }
   }
 }
 

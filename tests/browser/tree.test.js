@@ -242,3 +242,47 @@ describe('auto-close', () => {
     });
   });
 });
+
+describe('deep rows', () => {
+  // C1's three folders above it all have later siblings: three line columns in a run.
+  const project = dnx([[0, 'R'], [1, 'A'], [2, 'B'], [3, 'C'], [4, 'C1', 'd'], [4, 'C2', 'd'], [3, 'Cz', 'd'],
+    [2, 'Bz', 'd'], [1, 'Az', 'd']], { open: [1, 2, 3] });
+
+  test('a run of line columns is one element and draws exactly what one line image a column draws', async () => {
+    await withPage(buildProject(project), async (page) => {
+      assert.deepEqual(await page.$$eval('#item4 td:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
+        ['ftv2blank.gif', 'ftv2node.gif', 'ftv2doc.gif']);
+      const cell = await page.$('#item4 td:first-child');
+      const merged = await cell.screenshot();
+      await page.$eval('#item4 img.RamuletLines', (run) => {
+        run.outerHTML = '<img alt="" src=ftv2vertline.gif width=16 height=22>'.repeat(3);
+      });
+      await page.waitForFunction(() => [...document.querySelectorAll('#item4 img')].every((i) => i.complete));
+      assert.ok(merged.equals(await cell.screenshot()), 'the run looks like three line images');
+    });
+  });
+});
+
+describe('opening a large folder', () => {
+  const nodes = [[0, 'R'], [1, 'A']];
+  for (let i = 0; i < 60; i++) nodes.push([2, `A${i}`, 'd']);
+  nodes.push([1, 'B']);
+
+  test('the first frame gets a few of its rows, the next frame the rest of the view, each in its place', async () => {
+    await withPage(buildProject(dnx(nodes)), async (page) => {
+      const drawn = () => page.$$eval('#menu table[id]', (ts) => ts.map((t) => Number(t.id.replace(/\D+/, ''))));
+      assert.deepEqual(await drawn(), [0, 1, 62]);
+      assert.deepEqual(await page.evaluate(() => {
+        clickOnNode(1);
+        return [...document.querySelectorAll('#menu table[id]')].map((t) => Number(t.id.replace(/\D+/, '')));
+      }), [0, 1, 2, 3, 4, 5]);
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)))));
+      const ids = await drawn();
+      assert.ok(ids.length > 25 && ids.every((id, k) => id === k), `rows ${ids.join(' ')}`);
+      const tops = await page.$$eval('#menu table[id]', (ts) => ts.map((t) => t.getBoundingClientRect().top));
+      for (let k = 1; k < tops.length; k++) assert.equal(tops[k] - tops[0], 24 * k, `row ${k} in its place`);
+      const last = await page.evaluate(() => { const box = document.getElementById('menu'); box.scrollTop = box.scrollHeight; return box.scrollHeight; });
+      assert.ok(last >= 63 * 24, 'the menu scrolls over every row');
+    });
+  });
+});
