@@ -261,6 +261,8 @@ for (const engine of engines) {
         }, id);
         assert.deepEqual(await ids(), [0, 1, 702]);
         await page.click('#nodeIcon1');
+        // The click's own frame gets the first few rows; the next frame fills the view.
+        await until(page, () => document.querySelectorAll('#menu table[id]').length > 20);
         let drawn = await ids();
         assert.ok(drawn.length > 20 && drawn.length < 80, `${drawn.length} rows drawn`);
         assert.deepEqual(drawn, [...Array(drawn.length).keys()], 'from the top, in tree order');
