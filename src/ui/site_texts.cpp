@@ -6,8 +6,10 @@ namespace dendrix::ui {
 
 void SiteTexts::apply(const LanguageFile& lang)
 {
-    const auto texts = lines();
-    ApplyLanguageLines(lang, kFirstLine, std::vector<QString*>(texts.begin(), texts.end()));
+    ApplyLanguageLines(lang, kFirstLine, {&updateCommand, &importTitle, &updateTitle, &source,  &keepTitles,
+                                          &order,         &orderLinks,  &orderName,   &depth,   &depthLevels,
+                                          &prune,         &droppedOne,  &droppedMany, &leftOut, &added,
+                                          &gone,          &marked,      &prunedText,  &more,    &tooLong});
 }
 
 }  // namespace dendrix::ui

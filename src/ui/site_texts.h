@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <array>
-
 namespace dendrix {
 class LanguageFile;
 }
@@ -12,7 +10,7 @@ namespace dendrix::ui {
 
 /// The texts of the site import and update (their command, options dialog and report) and the
 /// note on a text too long to edit in a field: built in English, replaced by the language
-/// file's lines from kFirstLine on, in the order of `lines()`. A file that ends before a line
+/// file's lines from kFirstLine on, in the order of the members. A file that ends before a line
 /// keeps its built-in text.
 struct SiteTexts {
     static constexpr int kFirstLine = 145;
@@ -33,19 +31,14 @@ struct SiteTexts {
     QString leftOut = QStringLiteral("Left out:");
     QString added = QStringLiteral("New pages added: %1.");
     QString gone = QStringLiteral("Entries whose page is gone: %1.");
-    QString marked = QStringLiteral("They are marked \"%1\"; the next update with \"Take out\" removes them.");
+    QString marked =
+        QStringLiteral("They are marked \"%1\"; the next update with \"Take out\" removes them.");
     QString prunedText = QStringLiteral("They were taken out.");
     QString more = QStringLiteral("... and %1 more.");
-    QString tooLong = QStringLiteral("Too long to show whole (%1 characters): only its start is shown, and this "
-                                     "field cannot change it.");
+    QString tooLong = QStringLiteral(
+        "Too long to show whole (%1 characters): only its start is shown, and this "
+        "field cannot change it.");
 
-    /// Every text above in the file's order.
-    std::array<QString*, 20> lines()
-    {
-        return {&updateCommand, &importTitle, &updateTitle, &source,     &keepTitles, &order,      &orderLinks,
-                &orderName,     &depth,       &depthLevels, &prune,      &droppedOne, &droppedMany, &leftOut,
-                &added,         &gone,        &marked,      &prunedText, &more,       &tooLong};
-    }
     /// Takes the language file's lines that it holds.
     void apply(const LanguageFile& lang);
 };
