@@ -1,6 +1,6 @@
 // Building the web output of a large project against the floor of the same machine in the
-// same run: `cat` of the script it writes. The site map is also timed alone, to show that it
-// is written as fast as the script, byte for byte. With --project N FILE it only writes a generated
+// same run: `cat` of the output, the three files it writes. The site map is also timed alone,
+// to show that it is written as fast as the script, byte for byte. With --project N FILE it only writes a generated
 // project of N nodes (for the browser benchmark, draw_bench.js).
 #include "bench_support.h"
 #include "file_io.h"
@@ -27,8 +27,8 @@ using namespace dendrix::bench;
 std::size_t gNodes = 1000000;
 std::string gDir;
 Project gProject;
-std::size_t gScriptSize = 0, gMapSize = 0;
-double gBuild = 0, gFloor = 0, gMap = 0;
+std::size_t gScriptSize = 0, gMapSize = 0, gOutputSize = 0;
+double gBuild = 0, gFloor = 0, gScriptFloor = 0, gScript = 0, gMap = 0;
 
 
 /// The Build command whole: the three files generated and written over the last ones.
@@ -42,7 +42,21 @@ void BM_Build(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gScriptSize));
 }
 
-/// The site map alone, written over the last one as the build writes it.
+/// The script alone, written over the one before as the build writes it.
+void BM_Script(benchmark::State& state)
+{
+    const std::string script = gDir + "/alone-" + std::string(kScriptFileName);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        FileWriter file(script, WriteMode::Fast);
+        WriteScriptFile(file, gProject.tree, gProject.settings.options, gProject.settings.web.theme);
+        file.commit();
+        Keep(gScript, Seconds(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gScriptSize));
+}
+
+/// The site map alone, written over the one before as the build writes it.
 void BM_SiteMap(benchmark::State& state)
 {
     const std::string map = gDir + "/alone-" + std::string(kSiteMapFileName);
@@ -56,13 +70,31 @@ void BM_SiteMap(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gMapSize));
 }
 
+std::string OutputFile(std::string_view name)
+{
+    return gDir + "/" + std::string(name);
+}
+
+/// The floor: `cat` of everything the build writes.
 void BM_Floor_cat(benchmark::State& state)
 {
-    const std::string script = gDir + "/" + std::string(kScriptFileName);
+    const std::vector<std::string> command{"cat", OutputFile(kScriptFileName), OutputFile(kStyleSheetFileName),
+                                           OutputFile(kSiteMapFileName)};
     for (auto _ : state) {
         const auto start = Clock::now();
-        if (Run({"cat", script}, "/dev/null") != 0) state.SkipWithError("cat failed");
+        if (Run(command, "/dev/null") != 0) state.SkipWithError("cat failed");
         Keep(gFloor, Seconds(start));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gOutputSize));
+}
+
+/// The script alone, the floor before the build also wrote a site map: shown beside.
+void BM_Floor_cat_script(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (Run({"cat", OutputFile(kScriptFileName)}, "/dev/null") != 0) state.SkipWithError("cat failed");
+        Keep(gScriptFloor, Seconds(start));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gScriptSize));
 }
@@ -70,8 +102,10 @@ void BM_Floor_cat(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Script)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SiteMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Floor_cat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor_cat_script)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -99,27 +133,31 @@ int main(int argc, char** argv)
     BuildOutput(gProject.tree, gProject.settings, gDir);
     gScriptSize = ReadFileBytes(gDir + "/" + std::string(kScriptFileName)).size();
     gMapSize = ReadFileBytes(gDir + "/" + std::string(kSiteMapFileName)).size();
+    gOutputSize = gScriptSize + gMapSize + ReadFileBytes(OutputFile(kStyleSheetFileName)).size();
     std::printf("Project: %zu nodes, script %.1f MB, site map %.1f MB\n", gNodes, gScriptSize / 1e6, gMapSize / 1e6);
 
     benchmark::RunSpecifiedBenchmarks();
 
     const double mb = gScriptSize / 1e6, mapMb = gMapSize / 1e6;
-    // The script's share: the build less the site map alone (the style sheet is a few lines).
-    const double script = gBuild - gMap;
     std::printf("\nSummary for %zu nodes, script %.1f MB, site map %.1f MB:\n", gNodes, mb, mapMb);
     std::printf("  build (generate and write the three files) %8.1f ms  %7.1f MB/s\n", gBuild * 1e3,
                 (mb + mapMb) / gBuild);
+    std::printf("  script alone                               %8.1f ms  %7.1f MB/s\n", gScript * 1e3, mb / gScript);
     std::printf("  site map alone                             %8.1f ms  %7.1f MB/s\n", gMap * 1e3, mapMb / gMap);
-    std::printf("  the rest, mostly the script                %8.1f ms  %7.1f MB/s\n", script * 1e3, mb / script);
-    std::printf("  floor: cat of the script                   %8.1f ms  %7.1f MB/s\n", gFloor * 1e3, mb / gFloor);
-    std::printf("  site map per MB / script per MB: %.2f  (goal: at most 1): %s\n", (gMap / mapMb) / (script / mb),
-                gMap / mapMb <= script / mb ? "met" : "NOT met");
+    std::printf("  floor: cat of the three files              %8.1f ms  %7.1f MB/s\n", gFloor * 1e3,
+                gOutputSize / 1e6 / gFloor);
+    std::printf("  cat of the script alone                    %8.1f ms  %7.1f MB/s\n", gScriptFloor * 1e3,
+                mb / gScriptFloor);
+    std::printf("  site map per MB / script per MB: %.2f  (goal: at most 1): %s\n", (gMap / mapMb) / (gScript / mb),
+                gMap / mapMb <= gScript / mb ? "met" : "NOT met");
     std::printf("  build / floor: %.2f  (goal: within 10x): %s\n", gBuild / gFloor,
                 gBuild <= 10 * gFloor ? "met" : "NOT met");
+    std::printf("  build / cat of the script alone: %.2f\n", gBuild / gScriptFloor);
 
     for (auto name : {kScriptFileName, kStyleSheetFileName, kSiteMapFileName})
         std::remove((gDir + "/" + std::string(name)).c_str());
     std::remove((gDir + "/alone-" + std::string(kSiteMapFileName)).c_str());
+    std::remove((gDir + "/alone-" + std::string(kScriptFileName)).c_str());
     rmdir(gDir.c_str());
     return 0;
 }

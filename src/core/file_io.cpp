@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <stdexcept>
 #include <utility>
 
 namespace dendrix {
@@ -393,7 +394,7 @@ void FileWriter::fail(const std::string& reason)
 void FileWriter::put(std::string_view bytes)
 {
     if (!WriteAll(fd_, bytes)) fail(errno);
-    hash_.add(bytes);
+    if (mode_ == WriteMode::Durable) hash_.add(bytes);
     written_ += bytes.size();
 }
 
@@ -455,6 +456,12 @@ void FileWriter::replace()
         Fd dirFd(::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (dirFd.get() >= 0) ::fsync(dirFd.get());
     }
+}
+
+FileStamp FileWriter::stamp() const
+{
+    if (mode_ != WriteMode::Durable) throw std::logic_error("a stamp of a file written without one");
+    return {true, written_, hash_.value()};
 }
 
 void FileWriter::commit()

@@ -155,8 +155,9 @@ public:
     void finish();
     /// Renames the finished temporary over the target.
     void replace();
-    /// The stamp of the bytes written; complete once finished.
-    FileStamp stamp() const { return {true, written_, hash_.value()}; }
+    /// The stamp of the bytes written; complete once finished. Only Durable files are hashed:
+    /// a file that can be made again is never compared with what it held.
+    FileStamp stamp() const;
 
     /// The finished temporary and the file it is to replace (symbolic links followed), for a
     /// caller that puts several files in place together itself (output_folder.h). Whatever
@@ -184,7 +185,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
-    ContentHash hash_;            // of everything written to the temporary
+    ContentHash hash_;            // of everything written to the temporary, when Durable
     std::uint64_t written_ = 0;
 };
 

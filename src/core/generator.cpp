@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstring>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -321,6 +322,11 @@ std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options, T
     return text;
 }
 
+void WriteScriptFile(FileWriter& file, const NodeTree& tree, const GlobalOptions& options, Theme theme)
+{
+    WriteScript(tree, options, theme, file);
+}
+
 std::string GenerateStyleSheet(const StyleSettings& style, Theme theme)
 {
     std::string out;
@@ -348,14 +354,21 @@ BuildStatus BuildOutput(const NodeTree& tree, const ProjectSettings& settings, c
     bool publishing = false;
     try {
         FileWriter script(JoinPath(outDir, kScriptFileName), WriteMode::Fast);
+        FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::Fast);
+        FileWriter map(JoinPath(outDir, kSiteMapFileName), WriteMode::Fast);
+        // The site map is written on a second core beside the script: together they are most
+        // of a build. The tree's lazily built order is made first, so that from here on both
+        // threads only read the tree. Where no thread can be started, get() writes it here.
+        tree.preOrder();
+        auto mapWritten = std::async(std::launch::async | std::launch::deferred, [&] {
+            WriteSiteMap(map, tree, settings);
+            map.finish();
+        });
         WriteScript(tree, settings.options, settings.web.theme, script);
         script.finish();
-        FileWriter sheet(JoinPath(outDir, kStyleSheetFileName), WriteMode::Fast);
+        mapWritten.get();
         sheet.append(GenerateStyleSheet(settings.style, settings.web.theme));
         sheet.finish();
-        FileWriter map(JoinPath(outDir, kSiteMapFileName), WriteMode::Fast);
-        WriteSiteMap(map, tree, settings);
-        map.finish();
         Publication publication(outDir, {&script, &sheet, &map});
         publishing = true;
         publication.complete();

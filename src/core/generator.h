@@ -8,6 +8,8 @@
 
 namespace dendrix {
 
+class FileWriter;
+
 /// File names the build writes into the out folder.
 inline constexpr std::string_view kScriptFileName = "Ramulet.js";
 inline constexpr std::string_view kStyleSheetFileName = "Ramuletstyle.css";
@@ -35,6 +37,9 @@ std::string JsEscape(std::string_view text, ScriptText kind = ScriptText::Other)
 /// that is not an optionally signed decimal integer is written as a quoted string.
 /// The modern theme adds the option line "MODERNTHEME=1;"; the classic theme adds nothing.
 std::string GenerateScript(const NodeTree& tree, const GlobalOptions& options, Theme theme = Theme::Classic);
+
+/// The same script appended to a file being written, as the build writes it.
+void WriteScriptFile(FileWriter& file, const NodeTree& tree, const GlobalOptions& options, Theme theme);
 
 /// The style sheet rule lines of these settings for the theme (RebuildCss), CR LF after every line.
 std::string GenerateStyleSheet(const StyleSettings& style, Theme theme = Theme::Classic);

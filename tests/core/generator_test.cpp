@@ -579,14 +579,16 @@ TEST(Generator, AFullDiskKeepsThePreviousPair)
     ExpectPreviousPair(disk);
     EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css"}));
 
-    // Room for the script but not for the style sheet beside it.
+    // Room for the script and the site map, written side by side, but not for the style sheet
+    // written after them.
     const NodeTree fits = TreeOfSize(300 << 10);
     struct statvfs disk_;
     ASSERT_EQ(::statvfs(disk.c_str(), &disk_), 0);
     const std::size_t page = disk_.f_bsize;
-    const std::size_t scriptPages = (GenerateScript(fits, {}).size() + page - 1) / page;
-    ASSERT_GT(disk_.f_bavail, scriptPages);
-    test::WriteRaw(disk + "/filler", std::string((disk_.f_bavail - scriptPages) * page, 'x'));
+    auto pages = [page](std::size_t bytes) { return (bytes + page - 1) / page; };
+    const std::size_t needed = pages(GenerateScript(fits, {}).size()) + pages(GenerateSiteMap(fits, {}).size());
+    ASSERT_GT(disk_.f_bavail, needed);
+    test::WriteRaw(disk + "/filler", std::string((disk_.f_bavail - needed) * page, 'x'));
     EXPECT_EQ(test::ErrorText([&] { BuildOutput(fits, {}, disk); }), Kept(disk + "/Ramuletstyle.css", "No space left on device"));
     ExpectPreviousPair(disk);
     EXPECT_EQ(test::Entries(disk), (Lines{"Ramulet.js", "Ramuletstyle.css", "filler"}));
