@@ -1,7 +1,9 @@
 // Building the web output of a large project against the floor of the same machine in the
-// same run: `cat` of the output, the three files it writes. The site map is also timed alone,
-// to show that it is written as fast as the script, byte for byte. With --project N FILE it only writes a generated
-// project of N nodes (for the browser benchmark, draw_bench.js).
+// same run: `cat` of the output, the three files it writes. The script and the site map are
+// also timed alone, to show that the map is written as fast as the script, byte for byte; and
+// `dendrix-cli build` is timed as a user meets it, a whole fresh process reading the project,
+// against a fresh `cat` of the project and the output. With --project N FILE it only writes a
+// generated project of N nodes (for the browser benchmark, draw_bench.js).
 #include "bench_support.h"
 #include "file_io.h"
 #include "generator.h"
@@ -28,7 +30,8 @@ std::size_t gNodes = 1000000;
 std::string gDir;
 Project gProject;
 std::size_t gScriptSize = 0, gMapSize = 0, gOutputSize = 0;
-double gBuild = 0, gFloor = 0, gScriptFloor = 0, gScript = 0, gMap = 0;
+double gBuild = 0, gFloor = 0, gScriptFloor = 0, gScript = 0, gMap = 0, gCli = 0, gCliFloor = 0;
+std::string gProjectFile;
 
 
 /// The Build command whole: the three files generated and written over the last ones.
@@ -99,6 +102,25 @@ void BM_Floor_cat_script(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gScriptSize));
 }
 
+/// `dendrix-cli build` and `cat` of what it reads and writes, each a fresh process timed whole,
+/// in turns so that both meet the same load; the best of each.
+void MeasureCliBuild(int rounds)
+{
+    const std::vector<std::string> cat{"cat", gProjectFile, OutputFile(kScriptFileName),
+                                       OutputFile(kStyleSheetFileName), OutputFile(kSiteMapFileName)};
+    for (int round = 0; round < rounds; ++round) {
+        auto start = Clock::now();
+        if (Run(cat, "/dev/null") != 0) return;
+        Keep(gCliFloor, Seconds(start));
+        start = Clock::now();
+        if (Run({DENDRIX_CLI, "build", gProjectFile, "--out", gDir}, "/dev/null") != 0) {
+            gCli = 0;
+            return;
+        }
+        Keep(gCli, Seconds(start));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -126,10 +148,9 @@ int main(int argc, char** argv)
     if (!mkdtemp(dirTemplate)) return 1;
     gDir = dirTemplate;
     // The tree as the editor holds it after opening the project: saved, then read back.
-    const std::string file = gDir + "/project.dnx";
-    SaveProjectFile(file, GenerateSite(gNodes, 7, 10).tree, {});
-    if (LoadProjectFile(file, gProject) != ReadStatus::Ok) return 1;
-    std::remove(file.c_str());
+    gProjectFile = gDir + "/project.dnx";
+    SaveProjectFile(gProjectFile, GenerateSite(gNodes, 7, 10).tree, {});
+    if (LoadProjectFile(gProjectFile, gProject) != ReadStatus::Ok) return 1;
     BuildOutput(gProject.tree, gProject.settings, gDir);
     gScriptSize = ReadFileBytes(gDir + "/" + std::string(kScriptFileName)).size();
     gMapSize = ReadFileBytes(gDir + "/" + std::string(kSiteMapFileName)).size();
@@ -137,6 +158,7 @@ int main(int argc, char** argv)
     std::printf("Project: %zu nodes, script %.1f MB, site map %.1f MB\n", gNodes, gScriptSize / 1e6, gMapSize / 1e6);
 
     benchmark::RunSpecifiedBenchmarks();
+    MeasureCliBuild(5);
 
     const double mb = gScriptSize / 1e6, mapMb = gMapSize / 1e6;
     std::printf("\nSummary for %zu nodes, script %.1f MB, site map %.1f MB:\n", gNodes, mb, mapMb);
@@ -153,11 +175,16 @@ int main(int argc, char** argv)
     std::printf("  build / floor: %.2f  (goal: within 10x): %s\n", gBuild / gFloor,
                 gBuild <= 10 * gFloor ? "met" : "NOT met");
     std::printf("  build / cat of the script alone: %.2f\n", gBuild / gScriptFloor);
+    std::printf("  dendrix-cli build, whole fresh process %8.1f ms   cat of the project and the output, fresh %8.1f ms\n",
+                gCli * 1e3, gCliFloor * 1e3);
+    std::printf("  dendrix-cli build / its floor: %.2f  (goal: within 10x): %s\n", gCli / gCliFloor,
+                gCli > 0 && gCli <= 10 * gCliFloor ? "met" : "NOT met");
 
     for (auto name : {kScriptFileName, kStyleSheetFileName, kSiteMapFileName})
         std::remove((gDir + "/" + std::string(name)).c_str());
     std::remove((gDir + "/alone-" + std::string(kSiteMapFileName)).c_str());
     std::remove((gDir + "/alone-" + std::string(kScriptFileName)).c_str());
+    std::remove(gProjectFile.c_str());
     rmdir(gDir.c_str());
     return 0;
 }

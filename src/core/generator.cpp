@@ -22,6 +22,9 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dendrix {
 
@@ -63,6 +66,18 @@ inline bool HasSpecialByte(const char* p)
     return HasSpecialByte(w);
 }
 
+#if defined(__SSE2__)
+/// HasSpecialByte for sixteen bytes at once.
+inline bool HasSpecialByte16(const char* p)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\\'), is('"')), _mm_or_si128(is('\''), is('\r'))),
+                                     _mm_or_si128(is('\n'), is('\xE2')));
+    return _mm_movemask_epi8(hit) != 0;
+}
+#endif
+
 char* PutBytes(char* to, std::string_view bytes)
 {
     std::memcpy(to, bytes.data(), bytes.size());
@@ -102,6 +117,14 @@ char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
         return to;
     }
     while (end - p >= 8) {
+#if defined(__SSE2__)
+        if (end - p >= 16 && !HasSpecialByte16(p)) {
+            std::memcpy(to, p, 16);
+            to += 16;
+            p += 16;
+            continue;
+        }
+#endif
         if (HasSpecialByte(p)) {
             for (const char* stop = p + 8; p < stop;) p = PutEscapedChar(to, p, end, kind);
         } else {

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dendrix {
 
@@ -41,6 +44,14 @@ struct Special {
         auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
         return (zeroByte(w ^ (ones * static_cast<unsigned char>(Bytes))) | ...) != 0;
     }
+#if defined(__SSE2__)
+    /// True when one of the sixteen bytes at p is one of Bytes.
+    static bool in16(const char* p)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        return _mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(Bytes)) | ...)) != 0;
+    }
+#endif
 };
 
 /// Copies the run of bytes from `from` up to the next special one (or the end), eight at a
@@ -49,6 +60,9 @@ template <class S>
 std::size_t PutRun(char*& to, std::string_view text, std::size_t from)
 {
     std::size_t at = from;
+#if defined(__SSE2__)
+    while (text.size() - at >= 16 && !S::in16(text.data() + at)) at += 16;
+#endif
     for (std::uint64_t w; text.size() - at >= 8; at += 8) {
         std::memcpy(&w, text.data() + at, 8);
         if (S::in8(w)) break;

@@ -66,6 +66,13 @@ TEST(SiteMap, CaptionsShowTheirTextAndKeepThePageValid)
         {"cut <i title=\"", "cut "},
     };
     for (const auto& [caption, text] : cases) EXPECT_EQ(CaptionText(caption), text) << caption;
+
+    // Plain bytes are copied in blocks: a special byte is found at every place in and after them.
+    for (std::size_t before = 0; before < 40; ++before) {
+        const std::string plain(before, 'a'), tail = " " + std::string(40 - before, 'z');
+        EXPECT_EQ(CaptionText(plain + "<" + tail), plain + "&lt;" + tail) << before;
+        EXPECT_EQ(CaptionText(plain + "&" + tail + ">"), plain + "&amp;" + tail + "&gt;") << before;
+    }
 }
 
 TEST(SiteMap, DeepChainNeedsNoCallStack)
