@@ -1032,7 +1032,8 @@ function startKeyboardTree()
 
 // The standard pictures, loaded once the tree is drawn: rows that first need one (the rows of a
 // folder opened later) then find it loaded and sized, where a fetch of their own would wait
-// the frame for its start and lay the rows out twice.
+// the frame for its start and lay the rows out twice. They are decoded too, so that the frame
+// that first shows one does not wait for its decoding.
 var kPictures = ["ftv2blank.gif", "ftv2vertline.gif", "ftv2node.gif", "ftv2lastnode.gif", "ftv2mnode.gif",
   "ftv2mlastnode.gif", "ftv2pnode.gif", "ftv2plastnode.gif", "ftv2folderopen.gif", "ftv2folderclosed.gif", "ftv2doc.gif"];
 var loadedPictures = [];
@@ -1043,7 +1044,13 @@ function loadPictures()
   for (i = 0; i < kPictures.length; i++) {
     loadedPictures[i] = new Image();
     loadedPictures[i].src = kPictures[i];
+    if (loadedPictures[i].decode) loadedPictures[i].decode()["catch"](ignoreError);
   }
+}
+
+// A picture that cannot be decoded is drawn as the browser draws a broken one.
+function ignoreError()
+{
 }
 
 // The connectors and links of folders without a page lead nowhere; following their empty
