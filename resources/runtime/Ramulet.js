@@ -1046,6 +1046,36 @@ function loadPictures()
     loadedPictures[i].src = kPictures[i];
     if (loadedPictures[i].decode) loadedPictures[i].decode()["catch"](ignoreError);
   }
+  if (window.requestIdleCallback) window.requestIdleCallback(rehearseRows, { timeout: 1000 });
+  else setTimeout(rehearseRows, 100);
+}
+
+// What the browser does once for a kind of row (the script's first runs, the styles and
+// pictures it looks up, the font's shapes) would otherwise fall into the frame of the first
+// folder that opens: a row of each kind not drawn yet is laid out once, out of sight, while
+// the browser is idle, and taken out again in the same task.
+var kRehearsalLimit = 5000;
+
+function rehearseRows()
+{
+  var kinds = {}, html = "", found = 0, i, entry, kind, box, pending = captionsToFill.length;
+  for (i = 1; i < nEntries && i < kRehearsalLimit && found < 4; i++) {
+    entry = indexOfEntries[i];
+    kind = (entry.children ? "folder" : "item") + entry.isLastNode;
+    if (entry.navObj || kinds[kind]) continue;
+    kinds[kind] = true;
+    found++;
+    html += rowHtml(entry, false);
+  }
+  captionsToFill.length = pending;
+  if (!html || !treeBox || drawing) return;
+  box = document.createElement("div");
+  box.setAttribute("aria-hidden", "true");
+  box.style.cssText = "position:absolute;visibility:hidden;left:-9999px;top:0";
+  box.innerHTML = html;
+  treeBox.appendChild(box);
+  box.offsetHeight;
+  treeBox.removeChild(box);
 }
 
 // A picture that cannot be decoded is drawn as the browser draws a broken one.

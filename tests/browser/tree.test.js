@@ -298,4 +298,17 @@ describe('opening a large folder', () => {
       assert.ok(last >= 63 * 24, 'the menu scrolls over every row');
     });
   });
+
+  test('rows laid out ahead while the browser is idle leave the tree as it was; the folder then opens as usual', async () => {
+    const project = dnx([[0, 'R'], [1, 'A'], [2, '<b>Bold</b> page', 'd'], [2, 'A2'], [3, 'A2a', 'd'], [1, 'B', 'd']]);
+    await withPage(buildProject(project), async (page) => {
+      const state = () => page.evaluate(() => [treeBox.innerHTML, captionsToFill.length, drawnList.map((e) => e.id).join()]);
+      const start = await state();
+      await page.evaluate(() => rehearseRows());
+      assert.deepEqual(await state(), start);
+      await page.click('#nodeIcon1');
+      assert.equal(await page.$eval('#item2 [role=treeitem]', (a) => a.innerHTML), '<b>Bold</b> page');
+      assert.equal(await page.$$eval('#item2, #folder3', (rows) => rows.length), 2);
+    });
+  });
 });
