@@ -307,12 +307,14 @@ function setFolderLook(folder)
   if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
 }
 
+// The folder's new look is set after its rows are drawn: drawing first measures the view and
+// rows, which the new pictures would make the browser lay out again before the frame.
 function openFolder(folder)
 {
   folder.isOpen = true;
-  setFolderLook(folder);
   showRowsBelow(folder);
   if (treeReady) drawRows(kFirstRows);
+  setFolderLook(folder);
 }
 
 // Every folder below the folder is closed. A folder that is closed already has no open folder
