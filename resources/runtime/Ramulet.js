@@ -450,8 +450,9 @@ function blankColumns(count)
   return padColumns("RamuletBlank", count);
 }
 
-// `count` columns of one kind, or a connector (count 1): one element in mode 1, whose look comes
-// from kPadStyles; a browser of mode 0 may not draw backgrounds and gets one image a column.
+// `count` columns of one kind, or a connector (count 1): one element in mode 1, drawn by the
+// style sheet's rules for padSelectors; a browser of mode 0 may not draw backgrounds and gets
+// one image a column.
 var kPadPictures = { RamuletBlank: "ftv2blank.gif", RamuletLines: "ftv2vertline.gif", RamuletJoin: "ftv2node.gif",
   RamuletLastJoin: "ftv2lastnode.gif" };
 
@@ -721,9 +722,6 @@ function ensureRow(entry)
   drawRows();
 }
 
-// The look of the tree. Rows lay out as flex lines of their two cells rather than as tables,
-// all of one height so that the blocks standing for undrawn rows match them. Every pointer target is at least 24 pixels high, and the connectors,
-// icons and captions are spaced so that none is within 24 pixels of another's centre.
 // The selector of every column and connector element, below `.ramulet` + `theme`.
 function padSelectors(theme)
 {
@@ -732,6 +730,9 @@ function padSelectors(theme)
   return list.join(",");
 }
 
+// The look of the tree. Rows lay out as flex lines of their two cells rather than as tables,
+// all of one height so that the blocks standing for undrawn rows match them. Every pointer target is at least 24 pixels high, and the connectors,
+// icons and captions are spaced so that none is within 24 pixels of another's centre.
 var classicStyle = ".ramulet img{vertical-align:top}" +
   ".ramulet{padding-left:8px}.ramulet table{display:block;" +
   "margin-left:-8px;padding-left:8px}.ramulet td+td{line-height:24px}" +
