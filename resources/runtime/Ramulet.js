@@ -1049,6 +1049,14 @@ function loadPictures()
     loadedPictures[i].src = kPictures[i];
     if (loadedPictures[i].decode) loadedPictures[i].decode()["catch"](ignoreError);
   }
+  if (document.readyState == "complete") scheduleRehearsal();
+  else window.addEventListener("load", scheduleRehearsal, false);
+}
+
+// The rehearsal lays the page out: it waits until the page has loaded, so that it never comes
+// before the page's first frames.
+function scheduleRehearsal()
+{
   if (window.requestIdleCallback) window.requestIdleCallback(rehearseRows, { timeout: 1000 });
   else setTimeout(rehearseRows, 100);
 }
