@@ -307,12 +307,14 @@ function setFolderLook(folder)
   if (item) item.setAttribute("aria-expanded", folder.isOpen ? "true" : "false");
 }
 
+// The folder's new look is set after its rows are drawn: drawing first measures the view and
+// rows, which the new pictures would make the browser lay out again before the frame.
 function openFolder(folder)
 {
   folder.isOpen = true;
-  setFolderLook(folder);
   showRowsBelow(folder);
   if (treeReady) drawRows(kFirstRows);
+  setFolderLook(folder);
 }
 
 // Every folder below the folder is closed. A folder that is closed already has no open folder
@@ -398,9 +400,12 @@ function treeItemOf(entry)
 }
 
 // The indentation columns and the connector a row begins with. A run of blank columns is one
-// image as wide as the run, and so is a run of line columns (the line repeated as its
+// element as wide as the run, and so is a run of line columns (the line repeated as its
 // background), so that a deep row is a few elements; beyond kDrawnColumns the outer columns
 // are one blank space, so that a row of a very deep tree costs what a row at that depth costs.
+// In mode 1 these pictures, which never change, are style-sheet backgrounds of empty elements:
+// an image element asks for its picture again each time a row is drawn, which was most of the
+// cost of drawing a row.
 function rowPrefix(entry)
 {
   var columns = "", up, drawn = 0, blanks = 0, lines = 0, name, connector;
@@ -425,7 +430,7 @@ function rowPrefix(entry)
   }
   columns = blankColumns(blanks) + lineColumns(lines) + columns;
   if (!entry.children)
-    return columns + "<img alt=\"\" src=" + (entry.isLastNode ? "ftv2lastnode.gif" : "ftv2node.gif") + " width=16 height=22>";
+    return columns + padColumns(entry.isLastNode ? "RamuletLastJoin" : "RamuletJoin", 1);
   if (entry.isOpen) name = entry.isLastNode ? "ftv2mlastnode.gif" : "ftv2mnode.gif";
   else name = entry.isLastNode ? "ftv2plastnode.gif" : "ftv2pnode.gif";
   if (browserVersion == 1)
@@ -435,23 +440,32 @@ function rowPrefix(entry)
   return columns + connector + "<img id=nodeIcon" + entry.id + " alt=\"\" src=" + name + " width=16 height=22 border=0></a>";
 }
 
-// A browser of mode 0 may not draw a background as a run's lines: it gets one image a column.
 function lineColumns(count)
 {
-  var line = "<img alt=\"\" src=ftv2vertline.gif width=16 height=22>", i, columns = "";
-  if (count < 2 || browserVersion != 1) {
-    for (i = 0; i < count; i++) columns += line;
-    return columns;
-  }
-  return "<img alt=\"\" class=RamuletLines src=ftv2blank.gif width=" + 16 * count +
-         " height=22 style=\"width:calc(var(--ramulet-column,16px)*" + count + ")\">";
+  return padColumns("RamuletLines", count);
 }
 
 function blankColumns(count)
 {
-  if (count < 2) return count ? "<img alt=\"\" src=ftv2blank.gif width=16 height=22>" : "";
-  return "<img alt=\"\" src=ftv2blank.gif width=" + 16 * count + " height=22 style=\"width:calc(var(--ramulet-column,16px)*" +
-         count + ")\">";
+  return padColumns("RamuletBlank", count);
+}
+
+// `count` columns of one kind, or a connector (count 1): one element in mode 1, drawn by the
+// style sheet's rules for padSelectors; a browser of mode 0 may not draw backgrounds and gets
+// one image a column.
+var kPadPictures = { RamuletBlank: "ftv2blank.gif", RamuletLines: "ftv2vertline.gif", RamuletJoin: "ftv2node.gif",
+  RamuletLastJoin: "ftv2lastnode.gif" };
+
+function padColumns(kind, count)
+{
+  var i, columns = "";
+  if (!count) return "";
+  if (browserVersion != 1) {
+    for (i = 0; i < count; i++) columns += "<img alt=\"\" src=" + kPadPictures[kind] + " width=16 height=22>";
+    return columns;
+  }
+  return "<span class=" + kind + (count > 1 ? " style=\"width:calc(var(--ramulet-column,16px)*" + count + ")\"" : "") +
+         "></span>";
 }
 
 // Gathers rows so that they reach the page in a single write.
@@ -499,9 +513,12 @@ var printing = false;
 var tabStopEntry = null;
 
 // The shown entries below a folder, in order: the folders closed below it are stepped over.
+// When no child has entries below it, they are the children themselves, which a large
+// folder's click then takes without a walk.
 function shownBelow(folder)
 {
   var list = [], i, entry;
+  if (folder.lastId - folder.id == folder.nChildren) return folder.children.slice(0, folder.nChildren);
   for (i = folder.id + 1; i <= folder.lastId; i++) {
     entry = indexOfEntries[i];
     list[list.length] = entry;
@@ -705,6 +722,14 @@ function ensureRow(entry)
   drawRows();
 }
 
+// The selector of every column and connector element, below `.ramulet` + `theme`.
+function padSelectors(theme)
+{
+  var list = [], kind;
+  for (kind in kPadPictures) list[list.length] = ".ramulet" + theme + " span." + kind;
+  return list.join(",");
+}
+
 // The look of the tree. Rows lay out as flex lines of their two cells rather than as tables,
 // all of one height so that the blocks standing for undrawn rows match them. Every pointer target is at least 24 pixels high, and the connectors,
 // icons and captions are spaced so that none is within 24 pixels of another's centre.
@@ -714,7 +739,10 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   ".ramulet tbody{display:block}.ramulet tr{display:flex;align-items:center;min-height:24px}" +
   ".ramulet td{display:block;padding:0;white-space:nowrap}" +
   ".ramulet img[height]{height:24px}" +
-  ".ramulet img.RamuletLines{background:url(ftv2vertline.gif) 0 0/var(--ramulet-column,16px) 100% repeat-x}" +
+  padSelectors("") + "{display:inline-block;vertical-align:top;width:var(--ramulet-column,16px);height:24px;" +
+  "background:0 0/var(--ramulet-column,16px) 100% repeat-x;-webkit-print-color-adjust:exact;print-color-adjust:exact}" +
+  ".ramulet span.RamuletLines{background-image:url(ftv2vertline.gif)}.ramulet span.RamuletJoin{background-image:url(ftv2node.gif)}" +
+  ".ramulet span.RamuletLastJoin{background-image:url(ftv2lastnode.gif)}" +
   ".ramulet a.RamuletNode{display:inline-block;vertical-align:top;margin-left:-8px;padding-left:8px}" +
   ".ramulet td:first-child>a:last-child{display:inline-block;vertical-align:top;min-width:24px;height:24px}" +
   ".ramulet [role=treeitem]{display:inline-block;vertical-align:top;line-height:24px;min-width:24px}" +
@@ -723,7 +751,7 @@ var classicStyle = ".ramulet img{vertical-align:top}" +
   "td.RamuletCurrent{font-weight:bold}:where(td.RamuletCurrent){background-color:rgba(128,128,128,.25)}" +
   "@media (pointer:coarse){.ramulet{--ramulet-column:24px}" +
   ".ramulet img[width]{width:24px}" +
-  ".ramulet img[height],.ramulet img{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
+  ".ramulet img[height],.ramulet img," + padSelectors("") + "{height:33px}.ramulet td:first-child>a:last-child{height:33px}" +
   ".ramulet [role=treeitem],.ramulet td+td{line-height:33px}}" +
   "@media (forced-colors:active){.ramulet [role=treeitem]:focus{outline:2px solid Highlight}" +
   "td.RamuletCurrent{outline:1px solid Highlight}}";
@@ -769,12 +797,12 @@ function modernStyle()
     ".ramulet.modern td:last-child{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;padding-right:8px}" +
     ".ramulet.modern table:focus-within td:last-child{white-space:normal;overflow:visible}" +
     ".ramulet.modern table:focus-within tr{height:auto;min-height:28px}" +
-    ".ramulet.modern img[height]{height:28px}.ramulet.modern img.RamuletLines{background:none}" +
+    ".ramulet.modern img[height]{height:28px}" + padSelectors(".modern") + "{height:28px;background:none}" +
     ".ramulet.modern img[src^=ftv2]:not([src^=ftv2doc_]){object-position:-999px 0}" +
     ".ramulet.modern img[id]{width:16px;height:28px;object-fit:none}" +
     ".ramulet.modern a.RamuletNode{position:relative;z-index:1;margin:0;padding:0;width:24px;height:28px}" +
     ".ramulet.modern a.RamuletNode img{width:24px}" +
-    ".ramulet.modern img[src=\"ftv2node.gif\"],.ramulet.modern img[src=\"ftv2lastnode.gif\"]{width:24px}" +
+    ".ramulet.modern span.RamuletJoin,.ramulet.modern span.RamuletLastJoin{width:24px}" +
     ".ramulet.modern td:first-child>a:last-child{height:28px;min-width:24px}" +
     ".ramulet.modern td:first-child>a:last-child img,.ramulet.modern td:first-child>img:last-child{margin-right:6px}" +
     ".ramulet.modern [role=treeitem]{display:inline;line-height:28px;color:inherit;text-decoration:none}" +
@@ -786,7 +814,7 @@ function modernStyle()
     ".ramulet.modern table:focus-within tr{box-shadow:inset 0 0 0 2px var(--ramulet-ring,var(--rm-ring))}" +
     ".ramulet.modern td.RamuletCurrent{font-weight:600}" +
     "@media (pointer:coarse){.ramulet.modern tr{height:40px}" +
-    ".ramulet.modern img[height],.ramulet.modern img[id],.ramulet.modern td:first-child>a:last-child," +
+    ".ramulet.modern img[height],.ramulet.modern img[id],.ramulet.modern td:first-child>a:last-child," + padSelectors(".modern") + "," +
     ".ramulet.modern a.RamuletNode{height:40px}.ramulet.modern [role=treeitem]{line-height:40px}}" +
     "@media (forced-colors:active){.ramulet.modern table:focus-within tr{outline:2px solid Highlight}" +
     ".ramulet.modern img[src^=ftv2]{background-color:CanvasText}}" +
@@ -1007,7 +1035,8 @@ function startKeyboardTree()
 
 // The standard pictures, loaded once the tree is drawn: rows that first need one (the rows of a
 // folder opened later) then find it loaded and sized, where a fetch of their own would wait
-// the frame for its start and lay the rows out twice.
+// the frame for its start and lay the rows out twice. They are decoded too, so that the frame
+// that first shows one does not wait for its decoding.
 var kPictures = ["ftv2blank.gif", "ftv2vertline.gif", "ftv2node.gif", "ftv2lastnode.gif", "ftv2mnode.gif",
   "ftv2mlastnode.gif", "ftv2pnode.gif", "ftv2plastnode.gif", "ftv2folderopen.gif", "ftv2folderclosed.gif", "ftv2doc.gif"];
 var loadedPictures = [];
@@ -1018,7 +1047,51 @@ function loadPictures()
   for (i = 0; i < kPictures.length; i++) {
     loadedPictures[i] = new Image();
     loadedPictures[i].src = kPictures[i];
+    if (loadedPictures[i].decode) loadedPictures[i].decode()["catch"](ignoreError);
   }
+  if (document.readyState == "complete") scheduleRehearsal();
+  else window.addEventListener("load", scheduleRehearsal, false);
+}
+
+// The rehearsal lays the page out: it waits until the page has loaded, so that it never comes
+// before the page's first frames.
+function scheduleRehearsal()
+{
+  if (window.requestIdleCallback) window.requestIdleCallback(rehearseRows, { timeout: 1000 });
+  else setTimeout(rehearseRows, 100);
+}
+
+// What the browser does once for a kind of row (the script's first runs, the styles and
+// pictures it looks up, the font's shapes) would otherwise fall into the frame of the first
+// folder that opens: a row of each kind not drawn yet is laid out once, out of sight, while
+// the browser is idle, and taken out again in the same task.
+var kRehearsalLimit = 5000;
+
+function rehearseRows()
+{
+  var kinds = {}, html = "", found = 0, i, entry, kind, box, pending = captionsToFill.length;
+  for (i = 1; i < nEntries && i < kRehearsalLimit && found < 4; i++) {
+    entry = indexOfEntries[i];
+    kind = (entry.children ? "folder" : "item") + entry.isLastNode;
+    if (entry.navObj || kinds[kind]) continue;
+    kinds[kind] = true;
+    found++;
+    html += rowHtml(entry, false);
+  }
+  captionsToFill.length = pending;
+  if (!html || !treeBox || drawing) return;
+  box = document.createElement("div");
+  box.setAttribute("aria-hidden", "true");
+  box.style.cssText = "position:absolute;visibility:hidden;left:-9999px;top:0";
+  box.innerHTML = html;
+  treeBox.appendChild(box);
+  box.offsetHeight;
+  treeBox.removeChild(box);
+}
+
+// A picture that cannot be decoded is drawn as the browser draws a broken one.
+function ignoreError()
+{
 }
 
 // The connectors and links of folders without a page lead nowhere; following their empty

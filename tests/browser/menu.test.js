@@ -239,7 +239,7 @@ for (const engine of engines) {
         await page.evaluate(() => { for (let i = 2; i <= 20000; i++) clickOnNode(i); });
         await page.keyboard.press('End');
         assert.equal(await focused(page), 20001);
-        assert.equal(await page.$$eval('#item20001 img', (i) => i.length) < 60, true, 'a deep row stays small');
+        assert.equal(await page.$$eval('#item20001 td:first-child *', (e) => e.length) < 60, true, 'a deep row stays small');
         assert.ok(await page.$$eval('.ramulet table', (t) => t.length) < 200, 'only rows near the view are drawn');
         await page.evaluate(() => clickOnNode(1));
         assert.deepEqual(await page.evaluate(() => [indexOfEntries[1].isOpen, indexOfEntries[2].isOpen,

@@ -72,8 +72,9 @@ describe('sample project', () => {
     await withPage(sampleDir, async (page) => {
       assert.equal(await page.$('#item6'), null);
       await page.click('#nodeIcon5');
-      assert.deepEqual(await page.$$eval('#item6 img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
-        ['ftv2vertline.gif', 'ftv2blank.gif', 'ftv2lastnode.gif', 'ftv2doc_1.gif']);
+      assert.deepEqual(await page.$$eval('#item6 td:first-child > span', (pads) => pads.map((p) => p.className)),
+        ['RamuletLines', 'RamuletBlank', 'RamuletLastJoin']);
+      assert.deepEqual(await page.$$eval('#item6 img', (imgs) => imgs.map((i) => i.getAttribute('src'))), ['ftv2doc_1.gif']);
       assert.deepEqual(await folderState(page, 5), { icon: FOLDER, node: 'ftv2mlastnode.gif', isOpen: true });
       assert.ok((await shownIds(page)).includes(6));
       await page.click('#nodeIcon1');
@@ -130,7 +131,7 @@ describe('sample project', () => {
         shown: i.getBoundingClientRect().height > 0,
       })));
       const shown = images.filter((i) => i.shown);
-      assert.ok(shown.length > 20);
+      assert.ok(shown.length > 12);
       for (const img of shown) {
         assert.ok(img.ok, `${img.src} loaded`);
         assert.equal(img.h, 22, `${img.src} is 22 high`);
@@ -244,21 +245,33 @@ describe('auto-close', () => {
 });
 
 describe('deep rows', () => {
-  // C1's three folders above it all have later siblings: three line columns in a run.
+  // C1's and C2's three folders above them all have later siblings: three line columns in a run;
+  // Az1's folder is the last: a blank column.
   const project = dnx([[0, 'R'], [1, 'A'], [2, 'B'], [3, 'C'], [4, 'C1', 'd'], [4, 'C2', 'd'], [3, 'Cz', 'd'],
-    [2, 'Bz', 'd'], [1, 'Az', 'd']], { open: [1, 2, 3] });
+    [2, 'Bz', 'd'], [1, 'Az'], [2, 'Az1', 'd'], [2, 'Az2', 'd']], { open: [1, 2, 3, 8] });
 
-  test('a run of line columns is one element and draws exactly what one line image a column draws', async () => {
+  test('columns and connectors are a few elements that draw exactly what one picture a column draws', async () => {
     await withPage(buildProject(project), async (page) => {
-      assert.deepEqual(await page.$$eval('#item4 td:first-child img', (imgs) => imgs.map((i) => i.getAttribute('src'))),
-        ['ftv2blank.gif', 'ftv2node.gif', 'ftv2doc.gif']);
-      const cell = await page.$('#item4 td:first-child');
-      const merged = await cell.screenshot();
-      await page.$eval('#item4 img.RamuletLines', (run) => {
-        run.outerHTML = '<img alt="" src=ftv2vertline.gif width=16 height=22>'.repeat(3);
-      });
-      await page.waitForFunction(() => [...document.querySelectorAll('#item4 img')].every((i) => i.complete));
-      assert.ok(merged.equals(await cell.screenshot()), 'the run looks like three line images');
+      const pictures = (src, n = 1) => Array(n).fill(src);
+      for (const [id, pads, drawn] of [
+        [4, ['RamuletLines', 'RamuletJoin'], [...pictures('ftv2vertline.gif', 3), 'ftv2node.gif']],
+        [5, ['RamuletLines', 'RamuletLastJoin'], [...pictures('ftv2vertline.gif', 3), 'ftv2lastnode.gif']],
+        [9, ['RamuletBlank', 'RamuletJoin'], ['ftv2blank.gif', 'ftv2node.gif']],
+        [10, ['RamuletBlank', 'RamuletLastJoin'], ['ftv2blank.gif', 'ftv2lastnode.gif']],
+      ]) {
+        const cell = await page.$(`#item${id} td:first-child`);
+        // The row asks for no picture but its icon.
+        assert.deepEqual(await cell.$$eval('span', (s) => s.map((p) => p.className)), pads, `item${id}`);
+        assert.deepEqual(await cell.$$eval('img', (s) => s.map((i) => i.getAttribute('src'))), ['ftv2doc.gif'], `item${id}`);
+        await page.waitForFunction(() => [...document.querySelectorAll('#menu img')].every((i) => i.complete));
+        const drawnNow = await cell.screenshot();
+        await cell.evaluate((td, srcs) => {
+          for (const pad of [...td.querySelectorAll('span')]) pad.remove();
+          td.insertAdjacentHTML('afterbegin', srcs.map((src) => `<img alt="" src=${src} width=16 height=22>`).join(''));
+        }, drawn);
+        await page.waitForFunction(() => [...document.querySelectorAll('#menu img')].every((i) => i.complete));
+        assert.ok(drawnNow.equals(await cell.screenshot()), `item${id} looks like ${drawn.join(' ')}`);
+      }
     });
   });
 });
@@ -283,6 +296,19 @@ describe('opening a large folder', () => {
       for (let k = 1; k < tops.length; k++) assert.equal(tops[k] - tops[0], 24 * k, `row ${k} in its place`);
       const last = await page.evaluate(() => { const box = document.getElementById('menu'); box.scrollTop = box.scrollHeight; return box.scrollHeight; });
       assert.ok(last >= 63 * 24, 'the menu scrolls over every row');
+    });
+  });
+
+  test('rows laid out ahead while the browser is idle leave the tree as it was; the folder then opens as usual', async () => {
+    const project = dnx([[0, 'R'], [1, 'A'], [2, '<b>Bold</b> page', 'd'], [2, 'A2'], [3, 'A2a', 'd'], [1, 'B', 'd']]);
+    await withPage(buildProject(project), async (page) => {
+      const state = () => page.evaluate(() => [treeBox.innerHTML, captionsToFill.length, drawnList.map((e) => e.id).join()]);
+      const start = await state();
+      await page.evaluate(() => rehearseRows());
+      assert.deepEqual(await state(), start);
+      await page.click('#nodeIcon1');
+      assert.equal(await page.$eval('#item2 [role=treeitem]', (a) => a.innerHTML), '<b>Bold</b> page');
+      assert.equal(await page.$$eval('#item2, #folder3', (rows) => rows.length), 2);
     });
   });
 });
