@@ -34,6 +34,12 @@ double gBuild = 0, gFloor = 0, gScriptFloor = 0, gScript = 0, gMap = 0, gCli = 0
 std::string gProjectFile;
 
 
+/// A file of the out folder; `alone` gives the name a file written on its own has beside it.
+std::string OutputFile(std::string_view name, bool alone = false)
+{
+    return gDir + (alone ? "/alone-" : "/") + std::string(name);
+}
+
 /// The Build command whole: the three files generated and written over the last ones.
 void BM_Build(benchmark::State& state)
 {
@@ -48,7 +54,7 @@ void BM_Build(benchmark::State& state)
 /// The script alone, written over the one before as the build writes it.
 void BM_Script(benchmark::State& state)
 {
-    const std::string script = gDir + "/alone-" + std::string(kScriptFileName);
+    const std::string script = OutputFile(kScriptFileName, true);
     for (auto _ : state) {
         const auto start = Clock::now();
         FileWriter file(script, WriteMode::Fast);
@@ -62,7 +68,7 @@ void BM_Script(benchmark::State& state)
 /// The site map alone, written over the one before as the build writes it.
 void BM_SiteMap(benchmark::State& state)
 {
-    const std::string map = gDir + "/alone-" + std::string(kSiteMapFileName);
+    const std::string map = OutputFile(kSiteMapFileName, true);
     for (auto _ : state) {
         const auto start = Clock::now();
         FileWriter file(map, WriteMode::Fast);
@@ -71,11 +77,6 @@ void BM_SiteMap(benchmark::State& state)
         Keep(gMap, Seconds(start));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gMapSize));
-}
-
-std::string OutputFile(std::string_view name)
-{
-    return gDir + "/" + std::string(name);
 }
 
 /// The floor: `cat` of everything the build writes.
@@ -152,8 +153,8 @@ int main(int argc, char** argv)
     SaveProjectFile(gProjectFile, GenerateSite(gNodes, 7, 10).tree, {});
     if (LoadProjectFile(gProjectFile, gProject) != ReadStatus::Ok) return 1;
     BuildOutput(gProject.tree, gProject.settings, gDir);
-    gScriptSize = ReadFileBytes(gDir + "/" + std::string(kScriptFileName)).size();
-    gMapSize = ReadFileBytes(gDir + "/" + std::string(kSiteMapFileName)).size();
+    gScriptSize = ReadFileBytes(OutputFile(kScriptFileName)).size();
+    gMapSize = ReadFileBytes(OutputFile(kSiteMapFileName)).size();
     gOutputSize = gScriptSize + gMapSize + ReadFileBytes(OutputFile(kStyleSheetFileName)).size();
     std::printf("Project: %zu nodes, script %.1f MB, site map %.1f MB\n", gNodes, gScriptSize / 1e6, gMapSize / 1e6);
 
@@ -181,9 +182,9 @@ int main(int argc, char** argv)
                 gCli > 0 && gCli <= 10 * gCliFloor ? "met" : "NOT met");
 
     for (auto name : {kScriptFileName, kStyleSheetFileName, kSiteMapFileName})
-        std::remove((gDir + "/" + std::string(name)).c_str());
-    std::remove((gDir + "/alone-" + std::string(kSiteMapFileName)).c_str());
-    std::remove((gDir + "/alone-" + std::string(kScriptFileName)).c_str());
+        std::remove(OutputFile(name).c_str());
+    std::remove(OutputFile(kSiteMapFileName, true).c_str());
+    std::remove(OutputFile(kScriptFileName, true).c_str());
     std::remove(gProjectFile.c_str());
     rmdir(gDir.c_str());
     return 0;

@@ -1070,6 +1070,7 @@ var kRehearsalLimit = 5000;
 function rehearseRows()
 {
   var kinds = {}, html = "", found = 0, i, entry, kind, box, pending = captionsToFill.length;
+  if (!treeBox || drawing) return;
   for (i = 1; i < nEntries && i < kRehearsalLimit && found < 4; i++) {
     entry = indexOfEntries[i];
     kind = (entry.children ? "folder" : "item") + entry.isLastNode;
@@ -1079,7 +1080,7 @@ function rehearseRows()
     html += rowHtml(entry, false);
   }
   captionsToFill.length = pending;
-  if (!html || !treeBox || drawing) return;
+  if (!html) return;
   box = document.createElement("div");
   box.setAttribute("aria-hidden", "true");
   box.style.cssText = "position:absolute;visibility:hidden;left:-9999px;top:0";

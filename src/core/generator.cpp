@@ -1,5 +1,6 @@
 #include "generator.h"
 
+#include "byte_runs.h"
 #include "byte_sink.h"
 #include "errors.h"
 #include "file_io.h"
@@ -22,9 +23,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dendrix {
 
@@ -50,39 +48,8 @@ constexpr std::size_t Widest()
 }
 constexpr std::size_t kWidest = Widest();
 
-/// True when one of the eight bytes of w is one that JsEscape replaces or may begin a separator.
-inline bool HasSpecialByte(std::uint64_t w)
-{
-    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-    auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    return (zeroByte(w ^ (ones * '\\')) | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\'')) |
-            zeroByte(w ^ (ones * '\r')) | zeroByte(w ^ (ones * '\n')) | zeroByte(w ^ (ones * 0xE2))) != 0;
-}
-
-inline bool HasSpecialByte(const char* p)
-{
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return HasSpecialByte(w);
-}
-
-#if defined(__SSE2__)
-/// HasSpecialByte for sixteen bytes at once.
-inline bool HasSpecialByte16(const char* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_or_si128(is('\\'), is('"')), _mm_or_si128(is('\''), is('\r'))),
-                                     _mm_or_si128(is('\n'), is('\xE2')));
-    return _mm_movemask_epi8(hit) != 0;
-}
-#endif
-
-char* PutBytes(char* to, std::string_view bytes)
-{
-    std::memcpy(to, bytes.data(), bytes.size());
-    return to + bytes.size();
-}
+/// The bytes JsEscape replaces, and the first byte of a line or paragraph separator.
+using ScriptSpecial = ByteSet<'\\', '"', '\'', '\r', '\n', '\xE2'>;
 
 /// Writes the character at p, replaced where it must be, and returns where the next one begins.
 const char* PutEscapedChar(char*& to, const char* p, const char* end, ScriptText kind)
@@ -118,14 +85,14 @@ char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
     }
     while (end - p >= 8) {
 #if defined(__SSE2__)
-        if (end - p >= 16 && !HasSpecialByte16(p)) {
+        if (end - p >= 16 && !ScriptSpecial::in16(p)) {
             std::memcpy(to, p, 16);
             to += 16;
             p += 16;
             continue;
         }
 #endif
-        if (HasSpecialByte(p)) {
+        if (ScriptSpecial::in8(p)) {
             for (const char* stop = p + 8; p < stop;) p = PutEscapedChar(to, p, end, kind);
         } else {
             std::memcpy(to, p, 8);
@@ -140,7 +107,7 @@ char* PutJsEscaped(char* to, std::string_view text, ScriptText kind)
     const char* const last = end - 8;
     const bool separatorBefore =
         (last - text.data() >= 1 && last[-1] == '\xE2') || (last - text.data() >= 2 && last[-2] == '\xE2');
-    if (!HasSpecialByte(last) && !separatorBefore) {
+    if (!ScriptSpecial::in8(last) && !separatorBefore) {
         const std::size_t overlap = static_cast<std::size_t>(8 - (end - p));
         std::memcpy(to - overlap, last, 8);
         return to + (8 - overlap);

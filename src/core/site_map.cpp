@@ -1,5 +1,6 @@
 #include "site_map.h"
 
+#include "byte_runs.h"
 #include "byte_sink.h"
 #include "file_io.h"
 #include "styles.h"
@@ -10,9 +11,6 @@
 #include <cstring>
 #include <utility>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace dendrix {
 
@@ -33,27 +31,6 @@ bool IsReference(std::string_view text, std::size_t at)
     return end > first && end < text.size() && text[end] == ';';
 }
 
-/// The bytes that a writer below looks at; all others go out as they are, a run at a time.
-template <char... Bytes>
-struct Special {
-    static bool in(char c) { return ((c == Bytes) || ...); }
-    /// True when one of the eight bytes of w is one of Bytes.
-    static bool in8(std::uint64_t w)
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-        auto zeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-        return (zeroByte(w ^ (ones * static_cast<unsigned char>(Bytes))) | ...) != 0;
-    }
-#if defined(__SSE2__)
-    /// True when one of the sixteen bytes at p is one of Bytes.
-    static bool in16(const char* p)
-    {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        return _mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(Bytes)) | ...)) != 0;
-    }
-#endif
-};
-
 /// Copies the run of bytes from `from` up to the next special one (or the end), eight at a
 /// time while none is among them, and returns where it stopped.
 template <class S>
@@ -63,25 +40,16 @@ std::size_t PutRun(char*& to, std::string_view text, std::size_t from)
 #if defined(__SSE2__)
     while (text.size() - at >= 16 && !S::in16(text.data() + at)) at += 16;
 #endif
-    for (std::uint64_t w; text.size() - at >= 8; at += 8) {
-        std::memcpy(&w, text.data() + at, 8);
-        if (S::in8(w)) break;
-    }
-    while (at < text.size() && !S::in(text[at])) ++at;
+    while (text.size() - at >= 8 && !S::in8(text.data() + at)) at += 8;
+    while (at < text.size() && !S::has(text[at])) ++at;
     std::memcpy(to, text.data() + from, at - from);
     to += at - from;
     return at;
 }
 
-char* PutBytes(char* to, std::string_view bytes)
-{
-    std::memcpy(to, bytes.data(), bytes.size());
-    return to + bytes.size();
-}
-
 constexpr std::string_view kAmp = "&amp;", kQuot = "&quot;", kLt = "&lt;", kGt = "&gt;";
-using AttributeSpecial = Special<'&', '"'>;
-using CaptionSpecial = Special<'<', '>', '&'>;
+using AttributeSpecial = ByteSet<'&', '"'>;
+using CaptionSpecial = ByteSet<'<', '>', '&'>;
 /// The most bytes one byte becomes in an attribute value, and in a caption's text.
 constexpr std::size_t kAttributeWidest = std::max(kAmp.size(), kQuot.size());
 constexpr std::size_t kCaptionWidest = std::max({kAmp.size(), kLt.size(), kGt.size()});

@@ -106,8 +106,8 @@ void AddColoursForBack(const StyleSettings& style, std::vector<std::string>& lin
     if (text == defaults.TextColor) {
         text = light ? 0x28231F : 0xE8E5E3;
         if (ContrastRatio(text, back) < kMinimumTextContrast) text = light ? 0x000000 : 0xFFFFFF;
+        lines.push_back(":root {--ramulet-text: " + ColorToHtml(text) + "}");
     }
-    if (style.TextColor == defaults.TextColor) lines.push_back(":root {--ramulet-text: " + ColorToHtml(text) + "}");
     // Links without colours of their own take the text's.
     std::vector<TColor> captions = {text};
     for (auto field : {&StyleSettings::LinkColor, &StyleSettings::VisitedLinkColor, &StyleSettings::ActivatedLinkColor})

@@ -36,16 +36,16 @@ NodeTree TreeOf(const Snapshot& tops)
 class ReplaceTreeCommand : public EditCommand {
 public:
     ReplaceTreeCommand(ProjectDocument& document, const QString& text, Snapshot before, Snapshot after)
-        : EditCommand(document, text), before_tree_(std::move(before)), after_tree_(std::move(after))
+        : EditCommand(document, text), before_(std::move(before)), after_(std::move(after))
     {
     }
 
 protected:
-    void doRedo(bool) override { model().replaceTree(TreeOf(after_tree_)); }
-    void doUndo() override { model().replaceTree(TreeOf(before_tree_)); }
+    void doRedo(bool) override { model().replaceTree(TreeOf(after_)); }
+    void doUndo() override { model().replaceTree(TreeOf(before_)); }
 
 private:
-    Snapshot before_tree_, after_tree_;
+    Snapshot before_, after_;
 };
 
 }  // namespace
@@ -60,7 +60,8 @@ UpdateReport UpdateFromSite(ProjectDocument& document, const TreeNode* selected,
     // The update runs on a copy whose nodes stand where the document's do, so that each one
     // can be followed to its place afterwards.
     NodeTree work = TreeOf(before);
-    const std::vector<TreeNode*> original = tree.preOrder();
+    const std::vector<TreeNode*>& original = tree.preOrder();
+    // A copy: the update below changes the work tree's order.
     const std::vector<TreeNode*> copies = work.preOrder();
     ViewState viewBefore;
     viewBefore.selected = PathOf(selected);
