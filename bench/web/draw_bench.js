@@ -4,7 +4,8 @@
 // bench/web/node_modules and serve this benchmark only). Cases, each timed for every tree:
 //  a) 10,001 entries: the root and 100 closed folders of 99 documents; drawn, wall and CPU;
 //  b) a real mouse click on the +/- of a closed folder of 999 documents, on fresh pages:
-//     input to next frame (Event Timing), and input to all 999 rows in place;
+//     input to next frame (Event Timing), and input to all 999 rows in place; beside them, in
+//     the same run, the floor: a click on a page that only recolours one box;
 //  c) a manual with 6,338 rows open at start; drawn, wall, CPU and element count;
 //  d) 10,001 rows shown (the tree of a, every folder open): 200 presses of Down, the
 //     main-thread CPU of each key and how many of them exceed one frame (16.7 ms);
@@ -20,6 +21,7 @@
 //   node bench/web/draw_bench.js [--runs=5] [--clicks=10] [--only=a,b,c,d,e] [--open]
 //                                [--json=FILE] [--smoke] [--build=DIR] [--trees=ours,...]
 //                                [--trace=FILE]   (b: a Chromium trace of our first click)
+//                                [--browser-ui]   (the browser's own popup page left on)
 //
 // --smoke draws tiny trees once, only to check that every page and case works.
 // Needs tests/browser/node_modules and bench/web/node_modules (npm install in each; setup.sh
@@ -53,8 +55,15 @@ const buildDir = arg('build', process.env.DENDRIX_BUILD_DIR || path.join(root, '
 const webBench = process.env.WEB_BENCH || path.join(buildDir, 'bench', 'web', 'web_bench');
 const cli = process.env.DENDRIX_CLI || path.join(buildDir, 'app', 'dendrix-cli');
 const modules = path.join(__dirname, 'node_modules');
+// Headless Chromium 156 loads its address bar's popup (a page of its own, in a renderer of its
+// own) beside every new tab: for about a second after a page loads, that renderer parses a few
+// hundred scripts and takes a core from the page under test. No visitor's page shares a
+// machine with that at every load, so it is switched off for every tree alike; --browser-ui
+// keeps it, to compare.
+const browserUi = argv.includes('--browser-ui');
 const chromiumArgs = ['--no-sandbox', '--headless', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run'];
+  '--disable-component-update', '--disable-sync', '--no-first-run',
+  ...(browserUi ? [] : ['--disable-features=WebUIOmniboxPopup,WebUIOmniboxFullPopup,WebUIOmniboxAimPopup,PreloadTopChromeWebUI'])];
 const frameMs = 1000 / 60;
 
 const marker = '<script>initializeDocument()</script>';
@@ -208,6 +217,21 @@ bench.watchClick = function (lastChild, after) {
 };
 `;
 
+// The floor of a click's first frame: a click that recolours one box, with the probe's frame
+// loop running as it does on the trees' pages.
+const floorPage = `<!DOCTYPE html>
+<html lang="en"><head><meta charset="utf-8"><title>Floor</title>
+<style>#box { width: 24px; height: 24px; margin: 40px; background: #ccc; } #box.on { background: #333; }</style>
+<script src="bench-probe.js"></script></head>
+<body><div id="box"></div>
+<script>
+bench.ready = function () { return true; };
+bench.row = function () { return null; };
+bench.target = function () { return document.getElementById("box"); };
+document.getElementById("box").addEventListener("mousedown", function () { this.classList.toggle("on"); });
+</script></body></html>
+`;
+
 // Each tree's page script: when it is drawn, its rows by entry number, the +/- of a folder,
 // the focused entry and how many rows it shows.
 const adapters = {
@@ -357,6 +381,7 @@ function site(name, nodes, open) {
       .replace(headScript, `<script src="bench-probe.js"></script>${peer.head}<script src="bench-${key}.js"></script>`)
       .replace(marker, peer.body));
   }
+  fs.writeFileSync(path.join(dir, 'floor.html'), floorPage);
   return { dir, shape: s, url: (tree) => pathToFileURL(path.join(dir, `${tree}.html`)).href };
 }
 
@@ -475,6 +500,7 @@ async function clickCase(s, folder) {
   const after = lastChild + 1;
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const out = {};
+  const floor = [];
   try {
     for (const tree of trees) out[tree] = { frame: [], placed: [] };
     for (let r = 0; r < clickCount; r++) {
@@ -506,6 +532,13 @@ async function clickCase(s, folder) {
         out[tree].frame.push(await nextFrameOfClick(page));
         await page.close();
       }
+      const page = await openPage(context, s.url('floor'));
+      await page.waitForTimeout(300);
+      const box = await page.evaluateHandle(() => bench.target()).then((h) => h.asElement().boundingBox());
+      await page.evaluate(() => bench.watchClick(0, 0));
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      floor.push(await nextFrameOfClick(page));
+      await page.close();
     }
   } finally {
     await context.close();
@@ -516,7 +549,8 @@ async function clickCase(s, folder) {
     o.placedMedian = median(o.placed);
     o.within16 = o.frame.filter((f) => f <= 16).length;
   }
-  return { children: children.length, clicks: clickCount, trees: out };
+  return { children: children.length, clicks: clickCount, trees: out,
+    floor: { frame: floor, frameMedian: median(floor), within16: floor.filter((f) => f <= 16).length } };
 }
 
 // Presses of Down from the tree's first row, each followed by a frame; a key's CPU is the
@@ -581,6 +615,7 @@ function report(results) {
       text: trees.map((t) => (show ? show(c.trees[t], values[t]) : fmt(values[t], digits))) });
   };
   const frame = (o, v) => (v === 0 ? '<16' : fmt(v));
+  const frames = (list) => list.map((f) => (f ? f.toFixed(0) : '<16')).join(' ');
   add('a) 10,001 entries, 100 closed folders: drawn, wall ms', 'a', (o) => o.wallMedian);
   add('a) … main-thread CPU ms', 'a', (o) => o.cpuMedian);
   add('b) click on a closed 999-child folder → next frame, ms', 'b', (o) => o.frameMedian, 0, { show: frame });
@@ -612,7 +647,8 @@ function report(results) {
   if (results.b) {
     const o = results.b.trees.ours;
     goals.push({ goal: 'a folder opens to its first frame within 16 ms in 9 of 10 clicks', met: o.within16 * 10 >= 9 * o.frame.length,
-      detail: `${o.within16} of ${o.frame.length} clicks (${o.frame.map((f) => (f ? f.toFixed(0) : '<16')).join(' ')})` });
+      detail: `${o.within16} of ${o.frame.length} clicks (${frames(o.frame)}); `
+        + `the floor in the same run ${results.b.floor.within16} of ${results.b.floor.frame.length} (${frames(results.b.floor.frame)})` });
   }
   if (results.d) {
     const o = results.d.trees.ours;
