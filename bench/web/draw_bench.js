@@ -494,6 +494,16 @@ async function nextFrameOfClick(page) {
   });
 }
 
+// A fresh page as a visitor finds it a moment after its load, watching for the click on entry
+// `target`'s +/- (the floor's box) and the rows it shows; `click` presses the mouse there.
+async function readyToClick(context, url, target, [lastChild, after]) {
+  const page = await openPage(context, url);
+  await page.waitForTimeout(300);
+  const box = await page.evaluateHandle((i) => bench.target(i), target).then((h) => h.asElement().boundingBox());
+  await page.evaluate(([c, a]) => bench.watchClick(c, a), [lastChild, after]);
+  return { page, click: () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2) };
+}
+
 async function clickCase(s, folder) {
   const children = s.shape.items[folder].children;
   const lastChild = children[children.length - 1].i;
@@ -505,19 +515,16 @@ async function clickCase(s, folder) {
     for (const tree of trees) out[tree] = { frame: [], placed: [] };
     for (let r = 0; r < clickCount; r++) {
       for (const tree of trees) {
-        const page = await openPage(context, s.url(tree));
-        await page.waitForTimeout(300);
-        const box = await page.evaluateHandle((i) => bench.target(i), folder).then((h) => h.asElement().boundingBox());
-        await page.evaluate(([c, a]) => bench.watchClick(c, a), [lastChild, after]);
+        const { page, click } = await readyToClick(context, s.url(tree), folder, [lastChild, after]);
         if (traceFile && tree === 'ours' && r === 0) {
           // The performance panel's view of one click, to see where its first frame goes.
           await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
             'blink.user_timing', 'toplevel', 'latencyInfo', 'benchmark', 'viz'] });
-          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          await click();
           await page.waitForTimeout(500);
           fs.writeFileSync(traceFile, await browser.stopTracing());
         } else {
-          await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+          await click();
         }
         if (await page.evaluate(() => !!(bench.virtual && bench.virtual()))) {
           await page.waitForFunction((i) => !!bench.row(i), children[0].i, { timeout: 60000 });
@@ -532,25 +539,17 @@ async function clickCase(s, folder) {
         out[tree].frame.push(await nextFrameOfClick(page));
         await page.close();
       }
-      const page = await openPage(context, s.url('floor'));
-      await page.waitForTimeout(300);
-      const box = await page.evaluateHandle(() => bench.target()).then((h) => h.asElement().boundingBox());
-      await page.evaluate(() => bench.watchClick(0, 0));
-      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      const { page, click } = await readyToClick(context, s.url('floor'), 0, [0, 0]);
+      await click();
       floor.push(await nextFrameOfClick(page));
       await page.close();
     }
   } finally {
     await context.close();
   }
-  for (const tree of trees) {
-    const o = out[tree];
-    o.frameMedian = median(o.frame);
-    o.placedMedian = median(o.placed);
-    o.within16 = o.frame.filter((f) => f <= 16).length;
-  }
-  return { children: children.length, clicks: clickCount, trees: out,
-    floor: { frame: floor, frameMedian: median(floor), within16: floor.filter((f) => f <= 16).length } };
+  const figures = (frame) => ({ frame, frameMedian: median(frame), within16: frame.filter((f) => f <= 16).length });
+  for (const tree of trees) Object.assign(out[tree], figures(out[tree].frame), { placedMedian: median(out[tree].placed) });
+  return { children: children.length, clicks: clickCount, trees: out, floor: figures(floor) };
 }
 
 // Presses of Down from the tree's first row, each followed by a frame; a key's CPU is the

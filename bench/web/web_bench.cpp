@@ -111,11 +111,11 @@ void MeasureCliBuild(int rounds)
                                        OutputFile(kStyleSheetFileName), OutputFile(kSiteMapFileName)};
     for (int round = 0; round < rounds; ++round) {
         auto start = Clock::now();
-        if (Run(cat, "/dev/null") != 0) return;
+        const bool floorRan = Run(cat, "/dev/null") == 0;
         Keep(gCliFloor, Seconds(start));
         start = Clock::now();
-        if (Run({DENDRIX_CLI, "build", gProjectFile, "--out", gDir}, "/dev/null") != 0) {
-            gCli = 0;
+        if (!floorRan || Run({DENDRIX_CLI, "build", gProjectFile, "--out", gDir}, "/dev/null") != 0) {
+            gCli = 0;  // no figure, and no verdict
             return;
         }
         Keep(gCli, Seconds(start));
